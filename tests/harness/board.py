@@ -73,16 +73,14 @@ class Board:
 
     def card_shows_egg(self, slot, shot=None):
         """The cover box is up: its whole egg stands where the face picture's gift box is."""
-        shot = shot or self.shot()
         x, y = self.root(*egg_point(slot))
-        return is_gold(shot.pixel(x, y))
+        return is_gold(shot.pixel(x, y) if shot else self.d.grab(x, y, 1, 1).pixel(0, 0))
 
     def label_text_box(self, slot, shot=None):
         """The bounding box (w, h) of the blue text in a card's prize label, or None."""
-        shot = shot or self.shot()
         lx, ly, lw, lh = LABEL
         x, y = self.root(*card_point(slot, lx, ly))
-        region = shot.region(x, y, lw, lh)
+        region = shot.region(x, y, lw, lh) if shot else self.d.grab(x, y, lw, lh)
         xs, ys = [], []
         for yy in range(region.height):
             for xx in range(region.width):

@@ -6,6 +6,8 @@ it starts is ended when the `with` block is left, also when the test fails.
 """
 
 import contextlib
+import ctypes
+import ctypes.util
 import math
 import os
 import re
@@ -41,35 +43,23 @@ def _wait_for(predicate, timeout, interval=0.02, what="condition"):
         time.sleep(interval)
 
 
+def _to_rgb(pixels, width, height, stride, step, order):
+    """Packed RGB rows from ZPixmap rows of step bytes a pixel; order gives the byte
+    offsets of red, green and blue within a pixel."""
+    rgb = bytearray(width * height * 3)
+    for y in range(height):
+        row = pixels[y * stride : y * stride + width * step]
+        out = y * width * 3
+        for channel in range(3):
+            rgb[out + channel : out + width * 3 : 3] = row[order[channel] :: step]
+    return bytes(rgb)
+
+
 class Shot:
-    """A screenshot as RGB rows, read from xwd's ZPixmap output."""
+    """A screenshot, or a part of one, as packed RGB rows."""
 
     def __init__(self, width, height, rgb):
         self.width, self.height, self.rgb = width, height, rgb
-
-    @classmethod
-    def from_xwd(cls, data):
-        header_size, _version, _format, depth, width, height = struct.unpack(">6I", data[:24])
-        fields = struct.unpack(">25I", data[:100])
-        byte_order = fields[7]
-        bits_per_pixel = fields[11]
-        bytes_per_line = fields[12]
-        ncolors = fields[19]
-        if bits_per_pixel not in (24, 32) or depth != 24:
-            raise HarnessError(f"unexpected xwd format: depth {depth}, {bits_per_pixel} bpp")
-        step = bits_per_pixel // 8
-        offset = header_size + ncolors * 12
-        pixels = data[offset:]
-        rgb = bytearray(width * height * 3)
-        # ZPixmap: B G R (x) in LSB-first order, (x) R G B in MSB-first.
-        order = (2, 1, 0) if byte_order == 0 else tuple(i + step - 3 for i in (0, 1, 2))
-        for y in range(height):
-            row = pixels[y * bytes_per_line : y * bytes_per_line + width * step]
-            out = y * width * 3
-            rgb[out : out + width * 3 : 3] = row[order[0] :: step]
-            rgb[out + 1 : out + width * 3 : 3] = row[order[1] :: step]
-            rgb[out + 2 : out + width * 3 : 3] = row[order[2] :: step]
-        return cls(width, height, bytes(rgb))
 
     def pixel(self, x, y):
         if not (0 <= x < self.width and 0 <= y < self.height):
@@ -95,9 +85,87 @@ class Shot:
         subprocess.run(["convert", "ppm:-", "png:" + path], input=ppm, check=True)
 
 
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the ones read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class _Grabber:
+    """Reads pixels of the root window straight from the X server: a small region
+    costs a millisecond or two, where a whole xwd screenshot costs a quarter second,
+    so probes can look at the screen often enough to time what they see."""
+
+    _ZPIXMAP = 2
+    _ALL_PLANES = 0xFFFFFFFF
+
+    def __init__(self, display_name):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XFree.restype = ctypes.c_int
+        self._x11 = x11
+        self._display = x11.XOpenDisplay(display_name.encode())
+        if not self._display:
+            raise HarnessError(f"cannot open display {display_name}")
+        self._root = x11.XDefaultRootWindow(self._display)
+
+    def clipboard(self):
+        return self.run(["xclip", "-o", "-selection", "clipboard"], check=False)
+
+    def set_clipboard(self, text):
+        # xclip stays behind to serve the selection: its output must not be waited for.
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=10)
+
+    def grab(self, x, y, w, h):
+        image = self._x11.XGetImage(self._display, self._root, x, y, w, h, self._ALL_PLANES,
+                                    self._ZPIXMAP)
+        if not image:
+            raise HarnessError(f"XGetImage of {w}x{h}+{x}+{y} failed")
+        try:
+            im = image.contents
+            if im.depth != 24 or im.bits_per_pixel not in (24, 32):
+                raise HarnessError(f"unexpected image: depth {im.depth}, {im.bits_per_pixel} bpp")
+            stride, step = im.bytes_per_line, im.bits_per_pixel // 8
+            raw = ctypes.string_at(im.data, stride * h)
+            order = (2, 1, 0) if im.byte_order == 0 else (step - 3, step - 2, step - 1)
+            return Shot(w, h, _to_rgb(raw, w, h, stride, step, order))
+        finally:
+            # What XDestroyImage (a macro) does for an image XGetImage made.
+            self._x11.XFree(image.contents.data)
+            self._x11.XFree(image)
+
+    def close(self):
+        if self._display:
+            self._x11.XCloseDisplay(self._display)
+            self._display = None
+
 class Recording:
+    """A recording of the null sink. Once its block is left, `started` tells when its
+    first sample was taken, on the monotonic clock: the stop time less the length
+    recorded (parecord runs with 10 ms of latency, so this holds to a few tens of ms)."""
+
     def __init__(self, path):
         self.path = path
+        self.started = None
+
+    def at(self, seconds):
+        """The monotonic time of a moment in the recording."""
+        return self.started + seconds
 
 
 class Desktop:
@@ -106,6 +174,7 @@ class Desktop:
         self.sound, self.wm = sound, wm
         self._procs = []
         self._tmp = None
+        self._grabber = None
         self.env = {}
 
     # -- lifecycle -------------------------------------------------------------
@@ -189,6 +258,9 @@ class Desktop:
         self.run(["pactl", "set-default-sink", SINK])
 
     def close(self):
+        if self._grabber:
+            self._grabber.close()
+            self._grabber = None
         for proc in reversed(self._procs):
             if proc.poll() is None:
                 with contextlib.suppress(ProcessLookupError):
@@ -238,7 +310,8 @@ class Desktop:
     # -- windows ---------------------------------------------------------------
 
     def windows(self, pid=None, name=None):
-        argv = ["xdotool", "search", "--onlyvisible"]
+        # Every condition must hold: xdotool's own default is any of them.
+        argv = ["xdotool", "search", "--all", "--onlyvisible"]
         if pid is not None:
             argv += ["--pid", str(pid)]
         if name is not None:
@@ -284,7 +357,9 @@ class Desktop:
         self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
 
     def click(self, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        # No --sync: it waits for the pointer to move, which it never does when it
+        # is there already, and the X server takes the move before the click anyway.
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
 
     def click_in(self, wid, x, y, button=1):
         cx, cy, _, _ = self.geometry(wid)
@@ -297,12 +372,31 @@ class Desktop:
         self.run(["xdotool", "key", "--delay", str(delay_ms), *keys])
 
     def type_text(self, text, delay_ms=20):
-        self.run(["xdotool", "type", "--delay", str(delay_ms), "--", text])
+        """Types text; each line break is a press of Return, as the operator makes it
+        (xdotool types a line feed as the Linefeed key, which no edit box takes)."""
+        for i, line in enumerate(text.split("\n")):
+            if i:
+                self.key("Return", delay_ms=delay_ms)
+            if line:
+                self.run(["xdotool", "type", "--delay", str(delay_ms), "--", line])
+
+    def clipboard(self):
+        return self.run(["xclip", "-o", "-selection", "clipboard"], check=False)
+
+    def set_clipboard(self, text):
+        # xclip stays behind to serve the selection: its output must not be waited for.
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=10)
+
+    def grab(self, x, y, w, h):
+        """The pixels of a region of the screen, read at once from the X server."""
+        if self._grabber is None:
+            self._grabber = _Grabber(self.env["DISPLAY"])
+        return self._grabber.grab(x, y, w, h)
 
     def screenshot(self):
-        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                              check=True).stdout
-        return Shot.from_xwd(data)
+        return self.grab(0, 0, self.width, self.height)
 
     # -- sound -----------------------------------------------------------------
 
@@ -323,6 +417,7 @@ class Desktop:
                       "parecord to start")
             yield rec
         finally:
+            stopped = time.monotonic()
             # SIGINT lets parecord finish the WAV header; SIGKILL would break it.
             proc.send_signal(signal.SIGINT)
             try:
@@ -330,6 +425,9 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+            with contextlib.suppress(Exception):
+                samples, rate = read_wav_channel(path)
+                rec.started = stopped - len(samples) / rate
 
 
 def read_wav_channel(path, channel=0):
@@ -363,3 +461,45 @@ def onset_seconds(path, threshold_db=-50, ms=5, channel=0):
         if db > threshold_db:
             return i * ms / 1000.0
     return None
+
+
+HEARD = 100  # a sample louder than this (-50 dBFS) is heard
+
+
+def first_heard(samples, after=0):
+    for i in range(after, len(samples)):
+        if abs(samples[i]) > HEARD:
+            return i
+    return None
+
+
+def find_copies(recorded, reference, most=8, rate=24000):
+    """Where copies of reference begin in recorded, in samples, earliest first, and
+    how many samples are still heard once they are taken away.
+
+    Playback through the null sink at its own rate leaves samples as they were, and
+    overlapping playbacks are summed, so each copy is found exactly: the first heard
+    sample of what is left marks the next copy, and taking the copy away there
+    leaves its first 50 ms silent. What does not (the odd sample clipped where
+    copies summed past full scale) is no copy, and the search ends there."""
+    residual = list(recorded)
+    lead = first_heard(reference)
+    window = rate // 20
+    starts = []
+    at = 0
+    while len(starts) < most:
+        onset = first_heard(residual, at)
+        if onset is None or onset < lead:
+            break
+        start = onset - lead
+        head = range(onset, min(len(residual), onset + window))
+        before = sum(residual[i] ** 2 for i in head)
+        after = sum((residual[i] - reference[i - start]) ** 2 for i in head)
+        if after > 0.01 * before:
+            break
+        for i in range(start, min(len(residual), start + len(reference))):
+            residual[i] -= reference[i - start]
+        starts.append(start)
+        at = onset + 1
+    left = sum(1 for s in residual if abs(s) > HEARD)
+    return starts, left

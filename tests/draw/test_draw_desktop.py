@@ -2,16 +2,21 @@
 
 The prize label's text is read back from the screen by its width: the lists use
 entries whose widths fall into classes far apart ("i" narrow, "MM" middle,
-"MMMMM" wide), so a screenshot tells which list a drawn entry came from.
+"MMMMM" wide), so a look at the label tells which list a drawn entry came from.
+Sounds are found in the null sink's recording sample for sample (find_copies).
 """
 
+import os
+import subprocess
+import tempfile
 import time
 import unittest
 
 from board import Board
-from desktop import Desktop, onset_seconds, read_wav_channel
+from desktop import BUILD_DIR, Desktop, find_copies, read_wav_channel
 
 DRAW_SECONDS = 1.4
+SOUND_PROBE = os.path.join(BUILD_DIR, "tests", "platform", "sound_probe")
 
 
 def width_class(box):
@@ -25,11 +30,20 @@ def width_class(box):
     return "wide"
 
 
+def smash_sound():
+    """The samples of the program's own smash sound (one channel)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "smash.wav")
+        subprocess.run([SOUND_PROBE, "--dump-asset", path], check=True)
+        return read_wav_channel(path)[0]
+
+
 class DrawTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = Desktop()
         cls.desktop.__enter__()
+        cls.smash = smash_sound()
 
     @classmethod
     def tearDownClass(cls):
@@ -58,12 +72,22 @@ class DrawTest(unittest.TestCase):
             self.desktop.key("Tab")
             self.desktop.type_text(preset)
 
+    def wait_open(self, slot, timeout=5):
+        return self.board.wait_until(lambda: not self.board.card_shows_egg(slot), timeout,
+                                     f"card {slot} to open", interval=0.005)
+
     def draw(self, slot):
         self.board.press_egg(slot)
-        self.board.wait_until(lambda: not self.board.card_shows_egg(slot), 5,
-                              f"card {slot} to open")
-        time.sleep(0.15)
+        self.wait_open(slot)
+        time.sleep(0.1)
         return width_class(self.board.label_text_box(slot))
+
+    def sounds(self, rec):
+        """When each smash sound in the recording began, on the monotonic clock."""
+        samples, rate = read_wav_channel(rec.path)
+        starts, left = find_copies(samples, self.smash)
+        self.assertLess(left, rate // 100, "the recording holds nothing but smash sounds")
+        return [rec.at(s / rate) for s in starts]
 
 
 class WhichList(DrawTest):
@@ -95,81 +119,115 @@ class WhichList(DrawTest):
         got = [self.draw(slot) for slot in range(1, 7)]
         self.assertTrue(set(got) <= {"narrow", "wide"}, got)
 
+    def test_entry_list_emptied_during_the_waits_opens_an_empty_card(self):
+        # The press passed the empty-list test; the list read after the waits has
+        # no entries, and the card opens with nothing in its label.
+        self.type_lists("MMMMM")
+        self.board.press_egg(2)
+        time.sleep(0.3)
+        self.desktop.key("ctrl+a", "BackSpace")  # the entry list still has the focus
+        self.wait_open(2)
+        time.sleep(0.1)
+        self.assertEqual(width_class(self.board.label_text_box(2)), "empty")
+        self.assertIsNone(self.proc.poll())
+
 
 class EmptyEntryList(DrawTest):
     def test_message_box_and_no_card_changes(self):
         self.type_lists(None, "MM")  # the preset alone does not make a draw possible
-        self.board.press_egg(2)
-        box = self.desktop.wait_window(pid=self.proc.pid, name="^信息：$", timeout=5)
-        time.sleep(DRAW_SECONDS + 0.3)
-        shot = self.board.shot()
+        with self.desktop.record() as rec:
+            self.board.press_egg(2)
+            box = self.desktop.wait_window(pid=self.proc.pid, name="^信息：$", timeout=5)
+            # Out of the way of the eggs it sits over, to look at them all.
+            self.desktop.run(["xdotool", "windowmove", "--sync", str(box), "0", "0"])
+            time.sleep(DRAW_SECONDS + 0.3)
+            shot = self.board.shot()
         for slot in range(1, 7):
             self.assertTrue(self.board.card_shows_egg(slot, shot), f"card {slot}")
+        self.assertEqual(self.sounds(rec), [], "no smash")
         self.desktop.activate(box)
         self.desktop.key("Return")
         self.board.wait_until(lambda: not self.desktop.windows(self.proc.pid, "^信息：$"), 5,
                               "the message box to close")
         self.assertIsNone(self.proc.poll())
+        # Closed, the board draws again as soon as the entry list has text.
+        self.type_lists("MM")
+        self.assertEqual(self.draw(2), "middle")
 
 
 class Timing(DrawTest):
     def test_sound_after_200ms_and_egg_gone_after_1400ms(self):
         self.type_lists("MM")
         with self.desktop.record() as rec:
-            time.sleep(0.5)
+            time.sleep(0.3)
             pressed = time.monotonic()
             self.board.press_egg(3)
-            opened = self.board.wait_until(lambda: not self.board.card_shows_egg(3), 5,
-                                           "card 3 to open", interval=0.01)
-            time.sleep(0.5)
-            recording_started = rec_started(rec)
+            opened = self.wait_open(3)
+            time.sleep(0.3)
         self.assertGreaterEqual(opened - pressed, DRAW_SECONDS - 0.02)
-        self.assertLess(opened - pressed, DRAW_SECONDS + 0.6)
-        # The sound's first loud hit lies 0.125 s into it.
-        hit = onset_seconds(rec.path, threshold_db=-40)
-        self.assertIsNotNone(hit, "the smash must be heard")
-        since_press = recording_started + hit - pressed
-        self.assertGreater(since_press, 0.2 + 0.125 - 0.1)
-        self.assertLess(since_press, 0.2 + 0.125 + 0.2)
-
-
-def rec_started(rec):
-    """When the recording's first sample was taken, by the monotonic clock."""
-    samples, rate = read_wav_channel(rec.path)
-    return time.monotonic() - len(samples) / rate
+        self.assertLess(opened - pressed, DRAW_SECONDS + 0.3)
+        sounds = self.sounds(rec)
+        self.assertEqual(len(sounds), 1, "one smash")
+        self.assertAlmostEqual(sounds[0] - pressed, 0.2, delta=0.1)
 
 
 class Nesting(DrawTest):
-    def test_second_egg_opens_before_the_first(self):
+    def open_times(self, slots, timeout=8):
+        opened = {}
+        deadline = time.monotonic() + timeout
+        while len(opened) < len(slots) and time.monotonic() < deadline:
+            for slot in slots:
+                if slot not in opened and not self.board.card_shows_egg(slot):
+                    opened[slot] = time.monotonic()
+            time.sleep(0.005)
+        self.assertEqual(set(opened), set(slots), "every card opened")
+        return opened
+
+    def test_second_egg_pressed_in_the_first_wait_opens_first(self):
+        # B arrives inside A's 200 ms wait: B runs to its end first, and only then
+        # does A start its sound and wait its 1200 ms.
+        self.type_lists("MM")
+        with self.desktop.record() as rec:
+            time.sleep(0.3)
+            self.board.press_egg(1)
+            pressed_b = time.monotonic()
+            self.board.press_egg(2)
+            opened = self.open_times((1, 2))
+            time.sleep(0.3)
+        self.assertGreaterEqual(opened[2] - pressed_b, DRAW_SECONDS - 0.02)
+        self.assertGreater(opened[1] - opened[2], 1.1, "A opens 1200 ms after B")
+        sound_b, sound_a = self.sounds(rec)
+        self.assertAlmostEqual(sound_b - pressed_b, 0.2, delta=0.1)
+        self.assertAlmostEqual(sound_a - opened[2], 0.0, delta=0.1)
+        for slot in (1, 2):
+            self.assertEqual(width_class(self.board.label_text_box(slot)), "middle")
+
+    def test_second_egg_pressed_in_the_long_wait_opens_no_later(self):
+        # B arrives inside A's 1200 ms wait: A's time passes while B waits, so A
+        # opens the moment B's run returns, not before.
         self.type_lists("MM")
         self.board.press_egg(1)
-        time.sleep(0.3)
+        time.sleep(0.5)
+        pressed_b = time.monotonic()
         self.board.press_egg(2)
-        opened = {}
-        deadline = time.monotonic() + 6
-        while len(opened) < 2 and time.monotonic() < deadline:
-            shot = self.board.shot()
-            for slot in (1, 2):
-                if slot not in opened and not self.board.card_shows_egg(slot, shot):
-                    opened[slot] = time.monotonic()
-            time.sleep(0.02)
-        self.assertEqual(set(opened), {1, 2})
-        self.assertLess(opened[2], opened[1], "the later press opens first")
-        self.assertEqual(width_class(self.board.label_text_box(1)), "middle")
-        self.assertEqual(width_class(self.board.label_text_box(2)), "middle")
+        opened = self.open_times((1, 2))
+        self.assertGreaterEqual(opened[2] - pressed_b, DRAW_SECONDS - 0.02)
+        self.assertGreaterEqual(opened[1], opened[2] - 0.02, "A does not open before B")
+        self.assertLess(opened[1] - opened[2], 0.1)
 
     def test_same_egg_twice_plays_two_sounds(self):
         self.type_lists("MM")
         with self.desktop.record() as rec:
             time.sleep(0.3)
+            first_press = time.monotonic()
             self.board.press_egg(4)
             time.sleep(0.3)
+            second_press = time.monotonic()
             self.board.press_egg(4)
-            time.sleep(3.5)
-        samples, rate = read_wav_channel(rec.path)
-        peaks = strongest_hits(samples, rate)
-        self.assertEqual(len(peaks), 2, peaks)
-        self.assertAlmostEqual(peaks[1] - peaks[0], 0.3, delta=0.12)
+            self.wait_open(4)
+            time.sleep(4.5)
+        first, second = self.sounds(rec)
+        self.assertAlmostEqual(second - first, second_press - first_press, delta=0.1)
         self.assertFalse(self.board.card_shows_egg(4))
         self.assertEqual(width_class(self.board.label_text_box(4)), "middle")
 
@@ -183,42 +241,36 @@ class Nesting(DrawTest):
         shot = self.board.shot()
         for slot in range(1, 7):
             self.assertTrue(self.board.card_shows_egg(slot, shot), f"card {slot} is back")
-        self.board.wait_until(lambda: not self.board.card_shows_egg(6), 4, "card 6 to open")
-        time.sleep(0.15)
+        self.wait_open(6, timeout=4)
+        time.sleep(0.1)
         self.assertEqual(width_class(self.board.label_text_box(6)), "narrow")
         self.assertTrue(self.board.card_shows_egg(1))
 
     def test_open_card_ignores_presses(self):
         self.type_lists("MM")
-        self.draw(5)
         with self.desktop.record() as rec:
-            time.sleep(0.2)
+            time.sleep(0.3)
+            self.draw(5)
             self.board.press_egg(5)
-            time.sleep(1.0)
-        samples, _ = read_wav_channel(rec.path)
-        self.assertLess(max((abs(s) for s in samples), default=0), 50, "no second smash")
+            time.sleep(4.5)
+        self.assertEqual(len(self.sounds(rec)), 1, "no second smash")
         self.assertFalse(self.board.card_shows_egg(5))
 
-    def test_closing_during_a_wait_ends_with_zero(self):
-        self.type_lists("MM")
-        self.board.press_egg(1)
-        time.sleep(0.5)
-        self.desktop.key("Escape")
-        self.assertEqual(self.proc.wait(timeout=5), 0)
-
-
-def strongest_hits(samples, rate, gap=0.1):
-    """Each smash holds one full-scale sample in its strongest hit: the times of
-    the clusters of near-full-scale samples, one per smash heard."""
-    loud = [i / rate for i, s in enumerate(samples) if abs(s) > 0.7 * 32768]
-    clusters = []
-    for t in loud:
-        if not clusters or t - clusters[-1][-1] > gap:
-            clusters.append([t])
-        else:
-            clusters[-1].append(t)
-    return [c[0] for c in clusters]
+    def test_closing_during_a_wait_ends_with_zero_and_cuts_the_sound(self):
+        self.type_lists("MMMMM")
+        with self.desktop.record() as rec:
+            time.sleep(0.3)
+            self.board.press_egg(1)
+            time.sleep(0.5)
+            closed = time.monotonic()
+            self.desktop.key("Escape")
+            self.assertEqual(self.proc.wait(timeout=5), 0)
+            time.sleep(0.5)
+        samples, rate = read_wav_channel(rec.path)
+        after = int((closed - rec.started + 0.2) * rate)
+        self.assertGreater(len(samples), after)
+        self.assertLess(max(abs(s) for s in samples[after:]), 100, "the sound stops with it")
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(verbosity=2)

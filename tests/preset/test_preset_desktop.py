@@ -1,0 +1,256 @@
+"""F1 and the preset window on the real program, under openbox, keys through XTEST.
+
+The board's preset list lies below its client area and cannot be seen. The tests
+read it the way an operator could reach it: a click into the entry list, Tab into
+the preset list, select all and copy, then the clipboard is read with xclip. Draws
+confirm it from the other side: the entry list holds a single space (a draw from
+it leaves the prize label blank) and the preset entries are wide ("MMMMM"), so a
+screenshot of a prize label tells which list the draw took.
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from board import Board
+from desktop import Desktop, HarnessError
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "platform"))
+from test_hotkey_backend import GRABBER, XK_F1, LineReader  # noqa: E402
+
+PRESET_OUTER = (149, 253)
+CONFIRM = (16, 112)  # the confirm button, in the preset window's client area
+BLANK_ENTRY = " "
+
+
+class PresetTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.d = Desktop(width=1920, height=1080, sound=False, wm=True).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.d.__exit__(None, None, None)
+
+    def start(self):
+        proc = self.d.eggdraw()
+        self.addCleanup(self.kill, proc)
+        board = Board(self.d, proc)
+        self.d.activate(board.wid)
+        return board
+
+    @staticmethod
+    def kill(proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+    def preset_windows(self, board):
+        return [w for w in self.d.windows(board.proc.pid) if w != board.wid]
+
+    def wait_preset(self, board, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.preset_windows(board)
+            if found:
+                time.sleep(0.2)  # let it take the focus and paint
+                return found[0]
+            time.sleep(0.05)
+        raise HarnessError("no preset window")
+
+    def assert_no_preset(self, board, wait=1.0):
+        time.sleep(wait)
+        self.assertEqual(self.preset_windows(board), [])
+
+    def open_preset(self, board):
+        self.d.key("F1")
+        wid = self.wait_preset(board)
+        self.d.activate(wid)
+        return wid
+
+    def copy_out(self):
+        """Select all in the focused box and copy; the clipboard's text. An empty box
+        copies nothing, so the clipboard is set aside first and found unchanged."""
+        unset = "<nothing copied>"
+        self.d.set_clipboard(unset)
+        self.d.key("ctrl+a", "ctrl+c")
+        time.sleep(0.2)
+        text = self.d.clipboard()
+        return "" if text == unset else text
+
+    def read_preset_list(self, board):
+        self.d.activate(board.wid)
+        board.focus_entry_list()
+        self.d.key("Tab")
+        text = self.copy_out()
+        self.d.key("shift+Tab")
+        return text
+
+    def type_lines(self, *lines):
+        """Types the lines with Return between them, as the operator would."""
+        for i, line in enumerate(lines):
+            if i:
+                self.d.key("Return")
+            if line:
+                self.d.type_text(line)
+
+    def confirm(self, wid):
+        self.d.click_in(wid, *CONFIRM)
+
+    def wait_gone(self, wid, board, timeout=5):
+        deadline = time.monotonic() + timeout
+        while wid in self.preset_windows(board):
+            if time.monotonic() > deadline:
+                raise HarnessError(f"preset window {wid} still open")
+            time.sleep(0.05)
+
+    def drawn_from_preset(self, board, slot):
+        """Draws on slot; True when its label shows a preset entry, False when blank."""
+        board.press_egg(slot)
+        self.wait_opened(board, slot)
+        time.sleep(0.2)
+        return board.label_text_box(slot) is not None
+
+    def wait_opened(self, board, slot):
+        return board.wait_until(lambda: not board.card_shows_egg(slot), 5,
+                                f"card {slot} to open")
+
+    def type_entry_list(self, board, text):
+        self.d.activate(board.wid)
+        board.focus_entry_list()
+        self.d.type_text(text)
+
+
+class OpeningWithF1(PresetTest):
+    def test_opens_centred_while_another_client_has_the_keyboard(self):
+        board = self.start()
+        xev = self.d.launch(["xev", "-event", "keyboard", "-name", "keylog"],
+                            stderr=subprocess.DEVNULL)
+        self.addCleanup(self.kill, xev)
+        self.d.activate(self.d.wait_window(name="^keylog$"))
+        log = LineReader(xev)
+        self.d.key("F1")
+        wid = self.wait_preset(board)
+        self.assertEqual(self.d.outer_geometry(wid),
+                         ((1920 - 149) // 2, (1080 - 253) // 2, *PRESET_OUTER))
+        self.assertNotIn("F1", " ".join(log.drain()))
+
+    def test_again_brings_the_same_window_forward_with_its_text(self):
+        board = self.start()
+        wid = self.open_preset(board)
+        self.d.type_text("kept")
+        for name, step in [("board in front", lambda: self.d.activate(board.wid)),
+                           ("minimised", lambda: self.d.run(["xdotool", "windowminimize",
+                                                             "--sync", str(wid)]))]:
+            with self.subTest(name):
+                step()
+                self.d.key("F1")
+                time.sleep(0.5)
+                self.assertEqual(self.preset_windows(board), [wid])
+                self.d.activate(wid)
+                self.assertEqual(self.copy_out(), "kept")
+
+    def test_held_down_opens_one_window(self):
+        board = self.start()
+        self.d.run(["xdotool", "keydown", "F1"])
+        time.sleep(1.2)
+        self.d.run(["xdotool", "keyup", "F1"])
+        time.sleep(0.5)
+        self.assertEqual(len(self.preset_windows(board)), 1)
+
+    def test_lock_keys_on(self):
+        board = self.start()
+        for name, lock in [("Num Lock", "Num_Lock"), ("Caps Lock", "Caps_Lock")]:
+            with self.subTest(name):
+                self.d.key(lock)
+                try:
+                    wid = self.open_preset(board)
+                    self.d.key("Escape")
+                    self.wait_gone(wid, board)
+                finally:
+                    self.d.key(lock)
+
+    def test_taken_by_another_client_before_start(self):
+        rival = self.d.launch([GRABBER, XK_F1, "0"], stderr=subprocess.DEVNULL)
+        self.addCleanup(self.kill, rival)
+        self.assertEqual(LineReader(rival).until("grabbed")[-1], "grabbed")
+        board = self.start()
+        # No message box or any other window: the board alone.
+        self.assertEqual(self.d.windows(board.proc.pid), [board.wid])
+        self.d.key("F1")
+        self.assert_no_preset(board)
+
+    def test_only_the_first_copy_opens_it(self):
+        first = self.start()
+        second = self.start()
+        self.d.key("F1")
+        self.wait_preset(first)
+        self.assert_no_preset(second, wait=0.5)
+        self.assertEqual(len(self.preset_windows(first)), 1)
+
+
+class ConfirmingThePreset(PresetTest):
+    def test_confirmed_lines_feed_the_draws_until_emptied(self):
+        board = self.start()
+        self.type_entry_list(board, BLANK_ENTRY)
+        wid = self.open_preset(board)
+        self.type_lines("MMMMM", "MMMMM", "MMMMM")
+        self.confirm(wid)
+        self.wait_gone(wid, board)
+        self.assertEqual(self.read_preset_list(board), "MMMMM\nMMMMM\nMMMMM")
+        self.assertTrue(self.drawn_from_preset(board, 1))
+        self.assertTrue(self.drawn_from_preset(board, 3))
+
+        # A new window starts empty; confirming it empties the preset list.
+        wid = self.open_preset(board)
+        self.assertEqual(self.copy_out(), "")
+        self.confirm(wid)
+        self.wait_gone(wid, board)
+        self.assertEqual(self.read_preset_list(board), "")
+        self.assertFalse(self.drawn_from_preset(board, 4))
+
+    def test_esc_after_typing_keeps_the_preset_list(self):
+        board = self.start()
+        wid = self.open_preset(board)
+        self.d.type_text("first")
+        self.confirm(wid)
+        self.wait_gone(wid, board)
+        wid = self.open_preset(board)
+        self.d.type_text("second")
+        self.d.key("Escape")
+        self.wait_gone(wid, board)
+        self.assertEqual(self.read_preset_list(board), "first")
+
+    def test_during_a_draw(self):
+        board = self.start()
+        self.type_entry_list(board, BLANK_ENTRY)
+        # F1 served inside a draw's waits: the window opens before the card does.
+        board.press_egg(4)
+        self.d.key("F1")
+        wid = self.wait_preset(board)
+        shown = time.monotonic()
+        opened = self.wait_opened(board, 4)
+        self.assertLess(shown, opened)
+
+        # Confirmed while a draw waits: that very draw takes the preset. The
+        # window moves off the board, which comes in front when its egg is pressed.
+        self.d.run(["xdotool", "windowmove", "--sync", str(wid), "0", "0"])
+        self.d.activate(wid)
+        self.d.type_text("MMMMM")
+        board.press_egg(1)
+        self.confirm(wid)
+        self.wait_opened(board, 1)
+        time.sleep(0.2)
+        self.assertIsNotNone(board.label_text_box(1))
+
+    def test_closing_the_board_ends_both_with_code_0(self):
+        board = self.start()
+        self.open_preset(board)
+        self.d.type_text("unsaved")
+        board.close_with_escape()
+        self.assertEqual(board.exit_code(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

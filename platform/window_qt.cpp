@@ -171,6 +171,9 @@ QWidget* build_control(FormWindow* window, const ControlForm& c, QWidget* parent
     }
     if (!widget)
         return nullptr;
+    // Controls carry their form names, so that whoever looks at the widget tree
+    // (accessibility tools, the tests) finds them as the program names them.
+    widget->setObjectName(qstring_from_literal(c.name));
     if (c.kind != ControlKind::picture_box && c.kind != ControlKind::edit_box)
         widget->setFont(font_of(c.font));
     widget->setGeometry(c.left, c.top, c.width, c.height);
@@ -201,6 +204,7 @@ QWidget* build_with_parent(FormWindow* window, std::size_t i, int depth) {
 
 FormWindow* build_window(const WindowForm& form) {
     auto* w = new FormWindow(form);
+    w->setObjectName(qstring_from_literal(form.name));
     w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                       Qt::WindowCloseButtonHint);

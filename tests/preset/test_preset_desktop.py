@@ -210,17 +210,38 @@ class ConfirmingThePreset(PresetTest):
         self.assertEqual(self.read_preset_list(board), "")
         self.assertFalse(self.drawn_from_preset(board, 4))
 
-    def test_esc_after_typing_keeps_the_preset_list(self):
+    def test_closing_without_confirming_keeps_the_preset_list(self):
         board = self.start()
         wid = self.open_preset(board)
         self.d.type_text("first")
         self.confirm(wid)
         self.wait_gone(wid, board)
+
+        def close_box(wid):
+            x, y, w, _ = self.d.outer_geometry(wid)
+            self.d.click(x + w - 12, y + 10)  # openbox's close button, top right
+
+        for name, close in [("Esc", lambda wid: self.d.key("Escape")), ("close box", close_box)]:
+            with self.subTest(name):
+                wid = self.open_preset(board)
+                self.d.type_text("second")
+                close(wid)
+                self.wait_gone(wid, board)
+                self.assertEqual(self.read_preset_list(board), "first")
+                self.assertIsNone(board.proc.poll(), "the board stays")
+
+    def test_keys_in_the_preset_window(self):
+        board = self.start()
         wid = self.open_preset(board)
-        self.d.type_text("second")
-        self.d.key("Escape")
+        self.type_lines("MM", "i")  # typed at once: the caret starts in the entry box
+        self.d.key("Tab", "Return")
+        time.sleep(0.5)
+        self.assertEqual(self.preset_windows(board), [wid], "Enter on the button does nothing")
+        self.d.key("shift+Tab")
+        self.d.type_text("x")  # back in the entry box, where the caret was
+        self.d.key("Tab", "space")  # the space bar presses the focused button: confirm
         self.wait_gone(wid, board)
-        self.assertEqual(self.read_preset_list(board), "first")
+        self.assertEqual(self.read_preset_list(board), "MM\nix")
 
     def test_during_a_draw(self):
         board = self.start()

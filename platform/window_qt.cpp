@@ -11,6 +11,7 @@
 
 #include "media/assets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
@@ -436,6 +437,9 @@ void fatal_error(std::string_view message, std::string_view window_name) {
 void show_message(std::string_view text, std::string_view caption) {
     QMessageBox box(QMessageBox::NoIcon, qstring_from_literal(caption), qstring_from_literal(text),
                     QMessageBox::Ok);
+    // No icon anywhere in the box, the style's picture on its OK button included.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -322,6 +322,11 @@ bool platform_init(std::span<const WindowForm* const> forms) {
         static int argc = 1;
         static char name[] = "eggdraw";
         static char* argv[] = {name, nullptr};
+        // The board centres itself and F1 is grabbed through X11, which a
+        // Wayland desktop offers through XWayland; native Wayland only when
+        // there is no X server at all. A platform the user names still wins.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "xcb;wayland");
         new QApplication(argc, argv);
         qApp->installEventFilter(new QuitHold(qApp));
         set_program_icon();

@@ -431,6 +431,8 @@ void fatal_error(std::string_view message, std::string_view window_name) {
     if (qApp) {
         QMessageBox box(QMessageBox::Critical, qstring_from_literal("错误"),
                         qstring_from_literal(text), QMessageBox::Ok);
+        // Whoever reports the failure can copy the message word for word.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     } else {

@@ -122,15 +122,6 @@ class _Grabber:
             raise HarnessError(f"cannot open display {display_name}")
         self._root = x11.XDefaultRootWindow(self._display)
 
-    def clipboard(self):
-        return self.run(["xclip", "-o", "-selection", "clipboard"], check=False)
-
-    def set_clipboard(self, text):
-        # xclip stays behind to serve the selection: its output must not be waited for.
-        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
-                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True, timeout=10)
-
     def grab(self, x, y, w, h):
         image = self._x11.XGetImage(self._display, self._root, x, y, w, h, self._ALL_PLANES,
                                     self._ZPIXMAP)

@@ -15,7 +15,9 @@ import time
 import unittest
 import wave
 
-from desktop import Desktop, read_wav_channel, rms_db
+# first_heard is exact to the sample: playback through the null sink at its own
+# rate leaves the samples as they were.
+from desktop import Desktop, first_heard, read_wav_channel, rms_db
 
 BUILD = os.environ["EGGDRAW_BUILD_DIR"]
 PROBE = os.path.join(BUILD, "tests", "platform", "sound_probe")
@@ -50,15 +52,6 @@ FIXTURE = silence(100) + tone(250, -12) + silence(250) + tone(250, -24, 1500) + 
 
 def envelope(samples):
     return [rms_db(samples[i : i + WINDOW]) for i in range(0, len(samples) - WINDOW + 1, WINDOW)]
-
-
-def first_heard(samples, after=0):
-    """The first sample above -50 dBFS: exact to the sample, since playback through
-    the null sink at its own rate leaves the samples as they were."""
-    for i in range(after, len(samples)):
-        if abs(samples[i]) > 100:
-            return i
-    return None
 
 
 def last_heard(samples, step=RATE // 1000):

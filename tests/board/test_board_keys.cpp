@@ -1,0 +1,339 @@
+// The board's key rules, focus memory and edit box texts on the real platform:
+// the board is built from its form as the program builds it, and every key
+// comes through the X server from xdotool while the board handles events.
+#include "board/board.h"
+#include "platform/window.h"
+#include "preset/preset.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
+
+constexpr std::string_view entry_box = "编辑框1";
+constexpr std::string_view preset_box = "编辑框2";
+constexpr std::string_view restart_button = "按钮1";
+constexpr std::string_view slot1_cover = "图片框4";
+
+QString qname(std::string_view name) {
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+QWidget* board() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("BoardWindow") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QWidget* control(std::string_view name) {
+    QWidget* b = board();
+    return b ? b->findChild<QWidget*>(qname(name)) : nullptr;
+}
+
+// The form name of the control with the keyboard focus, "<none>" without one.
+std::string focused() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName().toStdString() : std::string("<none>");
+}
+
+// A text's bytes in hex, so that a failed comparison shows what differs.
+std::string hex(const Text& text) {
+    std::string out;
+    char byte[4];
+    for (const unsigned char c : text) {
+        std::snprintf(byte, sizeof byte, "%02x ", c);
+        out += byte;
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
+bool handle_events_until(const std::function<bool()>& done, int timeout_ms = 3000) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        if (done())
+            return true;
+        wait_handling_events(10);
+    }
+    return done();
+}
+
+// Runs a program to its end while the board goes on handling events (the
+// window manager's focus messages among them); its standard output.
+QString run(const QString& program, const QStringList& args) {
+    QProcess proc;
+    proc.start(program, args);
+    if (!proc.waitForStarted(5000)) {
+        ADD_FAILURE() << "cannot start " << program.toStdString();
+        return {};
+    }
+    handle_events_until([&] { return proc.state() == QProcess::NotRunning; }, 20000);
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << program.toStdString();
+    EXPECT_EQ(proc.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString();
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+void keys(const QStringList& names) {
+    run(QStringLiteral("xdotool"), QStringList{"key", "--delay", "30"} + names);
+}
+
+void type(const QString& text) {
+    run(QStringLiteral("xdotool"), {"type", "--delay", "30", "--", text});
+}
+
+// xdotool types a character missing from the keymap by binding it to a spare
+// key for that one press and unbinding it right after; the toolkit may read the
+// keymap only once it is unbound again and lose the character. Binding the
+// characters for good beforehand leaves xdotool nothing to rebind.
+void bind_characters(const QString& text) {
+    QStringList spare;
+    for (const QString& line : run(QStringLiteral("xmodmap"), {"-pke"}).split('\n')) {
+        const QStringList parts = line.simplified().split(' ');
+        if (parts.size() == 3 && parts[0] == QLatin1String("keycode") && parts[2] == "=" &&
+            parts[1].toInt() > 8)
+            spare << parts[1];
+    }
+    QStringList bound, args;
+    for (const char32_t c : text.toUcs4()) {
+        const QString keysym = QStringLiteral("U%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        if (c < 0x80 || bound.contains(keysym))
+            continue;
+        // One spare key stays free for whatever xdotool still needs.
+        ASSERT_GT(spare.size(), 1) << "no spare key left for " << keysym.toStdString();
+        args << "-e" << QStringLiteral("keycode %1 = %2 %2").arg(spare.takeFirst(), keysym);
+        bound << keysym;
+    }
+    if (args.isEmpty())
+        return;
+    run(QStringLiteral("xmodmap"), args);
+    // The toolkit reads the new keymap when its notice arrives.
+    wait_handling_events(300);
+}
+
+void activate(QWidget* window) {
+    run(QStringLiteral("xdotool"),
+        {"windowactivate", "--sync", QString::number(qulonglong(window->winId()))});
+}
+
+// Puts the focus on a control by keys alone: from the entry list, Tab until it.
+void tab_to(std::string_view name) {
+    control(entry_box)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+    for (int i = 0; i < 3 && focused() != name; ++i) {
+        const std::string before = focused();
+        keys({"Tab"});
+        ASSERT_TRUE(handle_events_until([&] { return focused() != before; })) << focused();
+    }
+    ASSERT_EQ(focused(), name);
+}
+
+class BoardEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(platform_init(forms));
+        ASSERT_TRUE(open_window(BoardWindow));
+        ASSERT_NE(board(), nullptr);
+        // The window manager gives a new window the focus; the board takes it.
+        ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }, 10000))
+            << "the board never became active";
+    }
+};
+
+class BoardKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!board()->isActiveWindow())
+            activate(board());
+        ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
+        set_text({&BoardWindow, entry_box}, {});
+        set_text({&BoardWindow, preset_box}, {});
+    }
+};
+
+// Must run before any other test moves the focus.
+TEST_F(BoardKeys, FirstActivationPutsTheFocusOnTheEntryList) {
+    EXPECT_EQ(focused(), entry_box);
+}
+
+TEST_F(BoardKeys, TabAndShiftTabCycleTheTwoListsAndTheButton) {
+    ASSERT_NO_FATAL_FAILURE(tab_to(entry_box));
+    const struct {
+        const char* key;
+        std::string_view then;
+    } steps[] = {
+        {"Tab", preset_box},
+        {"Tab", restart_button},
+        {"Tab", entry_box},
+        {"shift+Tab", restart_button},
+        {"shift+Tab", preset_box},
+        {"shift+Tab", entry_box},
+        {"shift+ISO_Left_Tab", restart_button},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to " + std::string(step.then));
+        keys({step.key});
+        EXPECT_TRUE(handle_events_until([&] { return focused() == step.then; })) << focused();
+    }
+    // Tab moved the focus and wrote nothing.
+    EXPECT_EQ(get_text({&BoardWindow, entry_box}), "");
+    EXPECT_EQ(get_text({&BoardWindow, preset_box}), "");
+}
+
+TEST_F(BoardKeys, EnterOnTheButtonDoesNothingAndTheSpaceBarPressesIt) {
+    ASSERT_NO_FATAL_FAILURE(tab_to(restart_button));
+    set_text({&BoardWindow, entry_box}, "a");
+    set_visible({&BoardWindow, slot1_cover}, false);
+    wait_handling_events(50);
+    ASSERT_FALSE(control(slot1_cover)->isVisible());
+
+    // Keys arrive in order: once Tab has moved the focus, both Enters were handled.
+    keys({"Return", "KP_Enter", "Tab"});
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+    EXPECT_FALSE(control(slot1_cover)->isVisible()) << "Enter restarted the board";
+    EXPECT_EQ(get_text({&BoardWindow, entry_box}), "a");
+    EXPECT_EQ(get_text({&BoardWindow, preset_box}), "");
+
+    keys({"shift+Tab"});
+    ASSERT_TRUE(handle_events_until([] { return focused() == restart_button; })) << focused();
+    keys({"space"});
+    EXPECT_TRUE(handle_events_until([] { return control(slot1_cover)->isVisible(); }))
+        << "the space bar did not restart the board";
+    EXPECT_EQ(focused(), restart_button);
+    EXPECT_EQ(get_text({&BoardWindow, entry_box}), "a");
+}
+
+// Another client's window, to take the activation away from the board.
+struct FocusThief {
+    QProcess proc;
+    QString id;
+    FocusThief() {
+        proc.start(QStringLiteral("xev"), {"-name", "focusthief", "-event", "keyboard"});
+        if (proc.waitForStarted(5000))
+            id = run(QStringLiteral("xdotool"), {"search", "--sync", "--name", "^focusthief$"})
+                     .split('\n', Qt::SkipEmptyParts)
+                     .value(0);
+    }
+    ~FocusThief() {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+};
+
+TEST_F(BoardKeys, TheFocusComesBackToTheControlThatHadIt) {
+    FocusThief thief;
+    ASSERT_FALSE(thief.id.isEmpty());
+    // The new window took the activation.
+    activate(board());
+    ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
+
+    const QRect frame = board()->frameGeometry();
+    const QString title_x = QString::number(frame.center().x());
+    const QString title_y = QString::number(frame.top() + 8);
+    const struct {
+        const char* how;
+        std::function<void()> come_back;
+    } ways[] = {
+        {"activated by the window manager", [] { activate(board()); }},
+        {"a click on the title bar",
+         [&] {
+             run(QStringLiteral("xdotool"), {"mousemove", title_x, title_y, "click", "1"});
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const std::string_view name : {preset_box, restart_button, entry_box}) {
+            SCOPED_TRACE(std::string(name) + ", " + way.how);
+            ASSERT_NO_FATAL_FAILURE(tab_to(name));
+            run(QStringLiteral("xdotool"), {"windowactivate", "--sync", thief.id});
+            ASSERT_TRUE(handle_events_until([] { return !board()->isActiveWindow(); }));
+            EXPECT_EQ(focused(), "<none>");
+            way.come_back();
+            ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
+            EXPECT_TRUE(handle_events_until([&] { return focused() == name; })) << focused();
+        }
+    }
+}
+
+// Texts the program writes into an edit box come back byte for byte.
+TEST_F(BoardKeys, SetTextComesBackFromGetText) {
+    const struct {
+        const char* name;
+        Text text;
+    } rows[] = {
+        {"empty", ""},
+        {"one line", "abc"},
+        {"lines with CR LF", "one\r\ntwo\r\nthree"},
+        {"a final CR LF", "one\r\n"},
+        {"only line breaks", "\r\n\r\n\r\n"},
+        {"Chinese", "\xd6\xd0\xce\xc4\xb3\xe9\xbd\xb1"},
+        {"Chinese and ASCII on two lines", "\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\r\n\xd5\xc5\xc8\xfd"
+                                           "42"},
+        {"U+1F600, outside GBK", "\x94\x39\xfc\x36"},
+        {"U+20000, outside GBK", "x\x95\x32\x82\x36y"},
+        {"a line far wider than the box", Text(300, 'w')},
+        {"leading and trailing spaces", "  padded  "},
+    };
+    for (const std::string_view box : {entry_box, preset_box}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(box) + ": " + row.name);
+            set_text({&BoardWindow, box}, row.text);
+            wait_handling_events(20);
+            EXPECT_EQ(hex(get_text({&BoardWindow, box})), hex(row.text));
+        }
+    }
+}
+
+// What the operator types comes back as GB18030 bytes with CR LF line ends.
+TEST_F(BoardKeys, TypedTextComesBackAsGb18030WithCrLf) {
+    const struct {
+        const char* name;
+        QStringList keys; // typed text, or a key name after "key:"
+        Text expected;
+    } rows[] = {
+        {"ASCII", {"Abc 12"}, "Abc 12"},
+        {"Return starts a new line", {"ab", "key:Return", "cd"}, "ab\r\ncd"},
+        {"keypad Enter starts a new line too", {"ab", "key:KP_Enter", "cd"}, "ab\r\ncd"},
+        {"Chinese", {QString::fromUtf8("中文抽奖")}, "\xd6\xd0\xce\xc4\xb3\xe9\xbd\xb1"},
+        {"Chinese on two lines",
+         {QString::fromUtf8("一等奖："), "key:Return", QString::fromUtf8("张三")},
+         "\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\r\n\xd5\xc5\xc8\xfd"},
+        {"U+1F600, outside GBK", {QString::fromUtf8("\U0001F600")}, "\x94\x39\xfc\x36"},
+        {"an empty last line", {"z", "key:Return"}, "z\r\n"},
+    };
+    QString typed;
+    for (const auto& row : rows)
+        typed += row.keys.join(QString());
+    ASSERT_NO_FATAL_FAILURE(bind_characters(typed));
+    for (const std::string_view box : {entry_box, preset_box}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(box) + ": " + row.name);
+            set_text({&BoardWindow, box}, {});
+            control(box)->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(handle_events_until([&] { return focused() == box; })) << focused();
+            for (const QString& part : row.keys) {
+                if (part.startsWith(QLatin1String("key:")))
+                    keys({part.mid(4)});
+                else
+                    type(part);
+            }
+            handle_events_until([&] { return get_text({&BoardWindow, box}) == row.expected; });
+            EXPECT_EQ(hex(get_text({&BoardWindow, box})), hex(row.expected));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
+    return RUN_ALL_TESTS();
+}

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from board import Board
+from board import Board, card_point
 from desktop import BUILD_DIR, Desktop, find_copies, read_wav_channel
 
 DRAW_SECONDS = 1.4
@@ -255,6 +255,35 @@ class Nesting(DrawTest):
             time.sleep(4.5)
         self.assertEqual(len(self.sounds(rec)), 1, "no second smash")
         self.assertFalse(self.board.card_shows_egg(5))
+
+    def test_message_box_inside_a_wait_holds_that_run_but_not_its_egg_or_sound(self):
+        # Egg 3 is smashing when a press on egg 5 finds the entry list emptied: the
+        # message box stops run 3 from going on until it is closed, while egg 3's
+        # animation and sound keep their own time.
+        self.type_lists("MM")
+        with self.desktop.record() as rec:
+            time.sleep(0.3)
+            self.board.press_egg(3)
+            time.sleep(0.4)
+            self.desktop.key("ctrl+a", "BackSpace")  # the entry list still has the focus
+            self.board.press_egg(5)
+            box = self.desktop.wait_window(pid=self.proc.pid, name="^信息：$", timeout=5)
+            time.sleep(2.0)
+            self.assertTrue(self.board.card_shows_egg(3), "run 3 waits for the box")
+            self.assertGreater(self.crack_pixels(3), 200, "the crack ran down the egg meanwhile")
+            self.desktop.activate(box)
+            self.desktop.key("Return")
+            self.wait_open(3, timeout=2)
+            time.sleep(2.0)
+        self.assertEqual(len(self.sounds(rec)), 1, "egg 3's sound, whole, and no other")
+        self.assertTrue(self.board.card_shows_egg(5))
+        self.assertEqual(width_class(self.board.label_text_box(3)), "empty")
+
+    def crack_pixels(self, slot):
+        """Dark pixels in the band of the egg where the crack runs: none on a whole egg."""
+        x, y = self.board.root(*card_point(slot, 176, 49))
+        return self.desktop.grab(x, y, 25, 166).count(
+            lambda p: p[0] < 140 and p[1] < 140 and p[2] < 60)
 
     def test_closing_during_a_wait_ends_with_zero_and_cuts_the_sound(self):
         self.type_lists("MMMMM")

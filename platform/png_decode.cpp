@@ -18,6 +18,39 @@ struct PngImageGuard {
     PngImageGuard& operator=(const PngImageGuard&) = delete;
 };
 
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
+}
+
+// libpng sizes a chunk's buffer by the length the chunk claims and only then
+// finds out whether the file holds that many bytes, so a 50-byte file could make
+// it take and clear 2 GB. Every chunk up to IEND must therefore lie wholly inside
+// the file before libpng sees it. Gives the bytes of compressed image data.
+bool chunks_inside(std::span<const std::uint8_t> file, std::uint64_t& image_data) {
+    image_data = 0;
+    std::size_t at = 8;
+    for (;;) {
+        // length, type, data, CRC
+        if (file.size() - at < 12)
+            return false;
+        const std::uint32_t length = be32(file.data() + at);
+        if (length > 0x7FFFFFFFu || length > file.size() - at - 12)
+            return false;
+        const std::uint8_t* type = file.data() + at + 4;
+        at += 12 + std::size_t(length);
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            image_data += length;
+        else if (std::memcmp(type, "IEND", 4) == 0)
+            return true;
+    }
+}
+
+// Deflate turns a byte into at most 1032 (a 258-byte match in two bits), and a
+// byte of image data holds at most eight pixels (one bit each): a picture larger
+// than that cannot be in the file, and is refused before its pixels are allocated.
+constexpr std::uint64_t max_pixels_per_data_byte = 1032 * 8;
+
 } // namespace
 
 bool has_png_signature(std::span<const std::uint8_t> file) {
@@ -29,12 +62,15 @@ bool decode_png(std::span<const std::uint8_t> file, DecodedPicture& picture) {
     picture = {};
     if (!has_png_signature(file))
         return false;
+    std::uint64_t image_data = 0;
+    if (!chunks_inside(file, image_data))
+        return false;
     PngImageGuard guard;
     png_image& image = guard.image;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
         return false;
-    if (image.width == 0 || image.height == 0 ||
-        std::uint64_t(image.width) * image.height > max_png_pixels)
+    const std::uint64_t count = std::uint64_t(image.width) * image.height;
+    if (count == 0 || count > max_png_pixels || count > (image_data + 1) * max_pixels_per_data_byte)
         return false;
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;

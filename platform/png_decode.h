@@ -12,7 +12,8 @@ struct DecodedPicture {
 };
 
 // False, with picture left empty, for anything that is not a whole, readable PNG
-// or that would need more than max_png_pixels pixels.
+// (every chunk inside the file, up to IEND), that would need more than
+// max_png_pixels pixels, or that claims more pixels than its image data can hold.
 bool decode_png(std::span<const std::uint8_t> file, DecodedPicture& picture);
 
 inline constexpr std::uint64_t max_png_pixels = 64u * 1024u * 1024u;

@@ -51,6 +51,8 @@ int GifPass::screen_height() const {
 
 namespace {
 
+constexpr std::uint64_t max_pixels_per_data_byte = 4096;
+
 void fill_colours(const ColorMapObject* map, std::array<std::uint32_t, 256>& colours) {
     colours.fill(0xFF000000u);
     if (!map || !map->Colors)
@@ -115,8 +117,13 @@ GifStep GifPass::next_frame(GifFrame& frame) {
         if (DGifGetImageDesc(gif) != GIF_OK)
             return GifStep::error;
         const GifImageDesc& desc = gif->Image;
-        if (desc.Width <= 0 || desc.Height <= 0 ||
-            std::uint64_t(desc.Width) * std::uint64_t(desc.Height) > max_gif_pixels)
+        const std::uint64_t pixels = std::uint64_t(desc.Width) * std::uint64_t(desc.Height);
+        // A frame is refused before its indices are allocated when the rest of
+        // the file cannot hold it: an LZW code of w bits stands for at most 2^w
+        // pixels, under 2731 a byte even at 12 bits.
+        const std::uint64_t rest = source_.file.size() - source_.at;
+        if (desc.Width <= 0 || desc.Height <= 0 || pixels > max_gif_pixels ||
+            pixels > (rest + 1) * max_pixels_per_data_byte)
             return GifStep::error;
         frame.left = desc.Left;
         frame.top = desc.Top;

@@ -1,0 +1,185 @@
+"""Closing the real program's board every way the desktop offers, and its forum
+link handing the forum's address to the desktop's opener, under openbox.
+
+The opener is the real xdg-open. Each case gives it a configuration of its own
+(XDG_CONFIG_HOME and XDG_DATA_HOME in a private folder): a mimeapps.list that
+makes a .desktop file the handler of https addresses, whose Exec is a stand-in
+browser script that records its arguments.
+"""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from board import ENTRY_LIST, FORUM_LINK, Board
+from desktop import Desktop, HarnessError
+
+FORUM = "https://www.velmora-forum.com/"
+OUTER = (338, 273, 1244, 533)
+
+
+def setUpModule():
+    global DESKTOP
+    DESKTOP = Desktop(sound=False).__enter__()
+
+
+def tearDownModule():
+    DESKTOP.__exit__(None, None, None)
+
+
+def wait_for(predicate, timeout, what, interval=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        got = predicate()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+class BoardTest(unittest.TestCase):
+    def setUp(self):
+        self.d = DESKTOP
+
+    def start(self, env=None):
+        proc = self.d.eggdraw(env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.kill, proc)
+        board = Board(self.d, proc)
+        self.d.activate(board.wid)
+        return board
+
+    @staticmethod
+    def kill(proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+class Closing(BoardTest):
+    def window_menu_close(self, board):
+        # openbox opens its window menu on alt+space at the window's top left;
+        # Close is its last entry.
+        x, y = board.root(0, 0)
+        before = self.d.grab(x, y, 150, 200).rgb
+        self.d.key("alt+space")
+        wait_for(lambda: self.d.grab(x, y, 150, 200).rgb != before, 3, "the window menu")
+        self.d.key("Up", "Return")
+
+    def test_every_way_of_closing_ends_the_program_with_0(self):
+        x, y, w, _ = OUTER
+        cases = [
+            ("Esc while typing in the entry list",
+             lambda b: (b.focus_entry_list(), self.d.type_text("abc"), self.d.key("Escape"))),
+            ("Esc in the preset list",
+             lambda b: (b.focus_entry_list(), self.d.key("Tab", "Escape"))),
+            ("Esc on the restart button",
+             lambda b: (b.focus_entry_list(), self.d.key("Tab", "Tab", "Escape"))),
+            ("the close box", lambda b: self.d.click(x + w - 11, y + 10)),
+            ("Close in the window menu", self.window_menu_close),
+            ("the window manager's close key, alt+F4", lambda b: self.d.key("alt+F4")),
+        ]
+        for name, close in cases:
+            with self.subTest(name):
+                board = self.start()
+                close(board)
+                self.assertEqual(board.exit_code(timeout=5), 0)
+                self.assertEqual(self.d.windows(pid=board.proc.pid), [])
+
+
+class ForumLink(BoardTest):
+    link = (FORUM_LINK[0] + 48, FORUM_LINK[1] + 12)
+
+    def opener_env(self, tmp, handler):
+        """An environment whose xdg-open finds handler (a shell script body, or None
+        for no https handler at all) as the default browser."""
+        config, data = os.path.join(tmp, "config"), os.path.join(tmp, "data")
+        apps = os.path.join(data, "applications")
+        os.makedirs(config)
+        os.makedirs(apps)
+        # With no handler of its own, xdg-open tries $BROWSER; one that does not
+        # exist keeps it from trying whatever browsers the machine has.
+        env = {"XDG_CONFIG_HOME": config, "XDG_DATA_HOME": data,
+               "BROWSER": os.path.join(tmp, "no-such-browser")}
+        if handler is None:
+            return env
+        script = os.path.join(tmp, "browser")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\n" + handler)
+        os.chmod(script, 0o755)
+        with open(os.path.join(apps, "standin-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
+                    f"Exec={script} %u\nMimeType=x-scheme-handler/https;\n")
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=standin-browser.desktop\n")
+        return env
+
+    def board_pixels(self, board):
+        """The board's client area but the entry list, whose caret blinks."""
+        x, y = board.root(0, 0)
+        return self.d.grab(x, y, ENTRY_LIST[0], 512).rgb, \
+            self.d.grab(x + ENTRY_LIST[0] + ENTRY_LIST[2], y, 18, 512).rgb
+
+    def assert_board_unchanged_and_working(self, board, before):
+        self.assertIsNone(board.proc.poll(), "the program ended")
+        self.assertEqual(self.d.windows(), [board.wid], "another window appeared")
+        self.assertEqual(self.board_pixels(board), before, "the board changed")
+        # It still draws: an entry typed, an egg pressed, the card opens.
+        board.focus_entry_list()
+        self.d.type_text("x")
+        board.press_egg(4)
+        board.wait_until(lambda: not board.card_shows_egg(4), 5, "card 4 to open")
+
+    def press_link(self, board):
+        self.d.move_pointer(*board.root(*self.link))
+        time.sleep(0.2)
+        before = self.board_pixels(board)
+        self.d.click(*board.root(*self.link))
+        return before
+
+    def test_a_press_hands_exactly_the_address_to_the_browser_and_waits_for_nothing(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            record, release = os.path.join(tmp, "record"), os.path.join(tmp, "release")
+            # The browser stays until released: the board must not wait for it.
+            env = self.opener_env(tmp, f'printf "%s\\n" "$@" >> {record}\n'
+                                       f"for i in $(seq 400); do [ -e {release} ] && exit 0; "
+                                       "sleep 0.05; done\n")
+            board = self.start(env)
+            # Just beside the link is the board, not the link.
+            board.click(FORUM_LINK[0] - 2, self.link[1])
+            time.sleep(1.0)
+            self.assertFalse(os.path.exists(record), "a press beside the link opened it")
+
+            before = self.press_link(board)
+            wait_for(lambda: os.path.exists(record), 5, "the browser to be started")
+            time.sleep(0.3)
+            with open(record) as f:
+                self.assertEqual(f.read().splitlines(), [FORUM])
+            self.assert_board_unchanged_and_working(board, before)
+            open(release, "w").close()
+
+    def test_an_opener_that_fails_leaves_the_board_as_it_was(self):
+        cases = [
+            ("the browser exits with 1", 'touch "$(dirname "$0")/ran"\nexit 1\n'),
+            ("no handler for https at all", None),
+            ("no opener on the PATH", "exit 0\n"),
+        ]
+        for name, handler in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                env = self.opener_env(tmp, handler)
+                if name == "no opener on the PATH":
+                    env["PATH"] = tmp
+                board = self.start(env)
+                before = self.press_link(board)
+                if name == "the browser exits with 1":
+                    wait_for(lambda: os.path.exists(os.path.join(tmp, "ran")), 5,
+                             "the failing browser to run")
+                time.sleep(1.0)
+                self.assert_board_unchanged_and_working(board, before)
+                self.kill(board.proc)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -262,6 +262,40 @@ TEST_F(BoardKeys, TheFocusComesBackToTheControlThatHadIt) {
     }
 }
 
+// The texts of the form reach the controls unchanged, and come back in the
+// program's own encoding with CR LF.
+TEST(BoardForm, TextsAreTheProgramsOwnByteForByte) {
+    const struct {
+        const char* control;
+        Text text;
+    } rows[] = {
+        {"", ""}, // the caption: the title bar shows nothing
+        {"按钮1", " \xd6\xd8            \xbf\xaa"},
+        {"透明标签98", "\xbd\xf8\xc8\xebVelmora\xc2\xdb\xcc\xb3"},
+        {"透明标签654",
+         "\xd5\xe2\r\n\r\n\xc0\xef\r\n\r\n\xca\xe4\r\n\r\n\xc8\xeb\r\n\r\n\xb3\xe9\r\n\r\n\xbd\xb1"
+         "\r\n\r\n\xc4\xda\r\n\r\n\xc8\xdd\r\n\r\n\xa3\xac\r\n\r\n\xd2\xbb\r\n\r\n\xd0\xd0\r\n\r\n"
+         "\xce\xaa\r\n\r\n\xd2\xbb\r\n\r\n\xb8\xf6"},
+        {"透明标签65", "\xc4\xda\xb6\xa8\xb3\xe9\xbd\xb1\xc4\xda\xc8\xdd\r\n\xca\xe4\xc8\xeb\xc4"
+                       "\xda\xc8\xdd\xd6\xbb\xbb"
+                       "\xe1\xb4\xd3\xd5\xe2\xc0\xef\xb3\xe9\xc8\xa1\r\n\xb2\xbb\xca\xe4\xc8\xeb"
+                       "\xc4\xda\xc8\xdd\xbe"
+                       "\xcd\xbb\xe1\xb4\xd3\xc1\xed\xd2\xbb\xb8\xf6\xb3\xe9\xc8\xa1\r\n"},
+        {"标签1", "\xb1\xea\xc7\xa9"},
+        // Nothing shows in a card until a draw writes its label.
+        {"透明标签1", ""},
+        {"透明标签2", ""},
+        {"透明标签3", ""},
+        {"透明标签4", ""},
+        {"透明标签5", ""},
+        {"透明标签6", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        EXPECT_EQ(hex(get_text({&BoardWindow, row.control})), hex(row.text));
+    }
+}
+
 // Texts the program writes into an edit box come back byte for byte.
 TEST_F(BoardKeys, SetTextComesBackFromGetText) {
     const struct {

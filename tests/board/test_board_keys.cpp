@@ -1,4 +1,4 @@
-// The board's key rules, focus memory and edit box texts on the real platform:
+// The board's key rules, focus memory and control texts on the real platform:
 // the board is built from its form as the program builds it, and every key
 // comes through the X server from xdotool while the board handles events.
 #include "board/board.h"
@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -124,7 +123,8 @@ void activate(QWidget* window) {
         {"windowactivate", "--sync", QString::number(qulonglong(window->winId()))});
 }
 
-// Puts the focus on a control by keys alone: from the entry list, Tab until it.
+// Puts the focus on a control the way the operator does: from the entry list,
+// Tab until the control has it.
 void tab_to(std::string_view name) {
     control(entry_box)->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();

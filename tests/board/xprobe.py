@@ -4,9 +4,8 @@ and the pointer's cursor through the XFixes extension."""
 
 import ctypes
 import ctypes.util
-import time
 
-from desktop import HarnessError
+from desktop import HarnessError, wait_for
 
 _Window = ctypes.c_ulong
 _Atom = ctypes.c_ulong
@@ -308,11 +307,5 @@ class XProbe:
 
 
 def poll(predicate, timeout, interval=0.001, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        got = predicate()
-        if got:
-            return got
-        if time.monotonic() > deadline:
-            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
-        time.sleep(interval)
+    """wait_for, looking every millisecond unless told otherwise."""
+    return wait_for(predicate, timeout, interval, what)

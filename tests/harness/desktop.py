@@ -32,7 +32,7 @@ class HarnessError(RuntimeError):
     pass
 
 
-def _wait_for(predicate, timeout, interval=0.02, what="condition"):
+def wait_for(predicate, timeout, interval=0.02, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         result = predicate()
@@ -232,7 +232,7 @@ class Desktop:
                                  capture_output=True, text=True).stdout
             return "window id" in out
 
-        _wait_for(wm_ready, 15, 0.05, "openbox")
+        wait_for(wm_ready, 15, 0.05, "openbox")
 
     def _start_sound(self):
         env = dict(self.env)
@@ -244,7 +244,7 @@ class Desktop:
              f"--load=module-always-sink"],
             env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "native")
-        _wait_for(lambda: os.path.exists(socket), 10, 0.05, "pulseaudio socket")
+        wait_for(lambda: os.path.exists(socket), 10, 0.05, "pulseaudio socket")
         self.env["PULSE_SERVER"] = "unix:" + socket
         self.run(["pactl", "set-default-sink", SINK])
 
@@ -270,7 +270,7 @@ class Desktop:
             pidfile = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "pid")
             with contextlib.suppress(Exception):
                 pid = int(open(pidfile).read().split()[0])
-                _wait_for(lambda: not os.path.exists(f"/proc/{pid}"), 5, 0.05, "pulseaudio exit")
+                wait_for(lambda: not os.path.exists(f"/proc/{pid}"), 5, 0.05, "pulseaudio exit")
         if self._tmp:
             shutil.rmtree(self._tmp, ignore_errors=True)
             self._tmp = None
@@ -319,7 +319,7 @@ class Desktop:
         return "WM_STATE" in out and "not found" not in out
 
     def wait_window(self, pid=None, name=None, timeout=10):
-        found = _wait_for(lambda: self.windows(pid, name), timeout, 0.02,
+        found = wait_for(lambda: self.windows(pid, name), timeout, 0.02,
                           f"a window of pid {pid} name {name}")
         return found[0]
 
@@ -404,7 +404,7 @@ class Desktop:
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         rec = Recording(path)
         try:
-            _wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 44, 5, 0.01,
+            wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 44, 5, 0.01,
                       "parecord to start")
             yield rec
         finally:

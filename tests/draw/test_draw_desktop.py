@@ -9,10 +9,11 @@ Sounds are found in the null sink's recording sample for sample (find_copies).
 import os
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
-from board import Board, card_point
+from board import Board, card_point, is_yellow
 from desktop import BUILD_DIR, Desktop, find_copies, read_wav_channel
 
 DRAW_SECONDS = 1.4
@@ -75,6 +76,28 @@ class DrawTest(unittest.TestCase):
     def wait_open(self, slot, timeout=5):
         return self.board.wait_until(lambda: not self.board.card_shows_egg(slot), timeout,
                                      f"card {slot} to open", interval=0.005)
+
+    def watch_presses(self, press, slots, timeout=3):
+        """Runs press (an xdotool call) on a thread and returns when the draw of each
+        slot began. A draw first sets the smash animation, whose hammer lifts 50 ms
+        later: yellow then covers the resting hammer's head."""
+        heads = {slot: self.board.root(*card_point(slot, 260, 12)) for slot in slots}
+        thread = threading.Thread(target=press)
+        thread.start()
+        began = {}
+        deadline = time.monotonic() + timeout
+        while len(began) < len(slots) and time.monotonic() < deadline:
+            for slot, (x, y) in heads.items():
+                if slot not in began and is_yellow(self.desktop.grab(x, y, 1, 1).pixel(0, 0)):
+                    began[slot] = time.monotonic() - 0.05
+        thread.join()
+        self.assertEqual(set(began), set(slots), "every pressed egg began to smash")
+        return began
+
+    def assert_after(self, moment, began, seconds, late, what):
+        """moment lies seconds after a draw began, late by at most late seconds."""
+        self.assertGreaterEqual(moment - began, seconds - 0.02, what)
+        self.assertLessEqual(moment - began, seconds + late, what)
 
     def draw(self, slot):
         self.board.press_egg(slot)
@@ -160,15 +183,13 @@ class Timing(DrawTest):
         self.type_lists("MM")
         with self.desktop.record() as rec:
             time.sleep(0.3)
-            pressed = time.monotonic()
-            self.board.press_egg(3)
+            began = self.watch_presses(lambda: self.board.press_egg(3), [3])[3]
             opened = self.wait_open(3)
             time.sleep(0.3)
-        self.assertGreaterEqual(opened - pressed, DRAW_SECONDS - 0.02)
-        self.assertLess(opened - pressed, DRAW_SECONDS + 0.3)
+        self.assert_after(opened, began, DRAW_SECONDS, 0.15, "the egg vanishes")
         sounds = self.sounds(rec)
         self.assertEqual(len(sounds), 1, "one smash")
-        self.assertAlmostEqual(sounds[0] - pressed, 0.2, delta=0.1)
+        self.assert_after(sounds[0], began, 0.2, 0.08, "the smash sounds")
 
 
 class Nesting(DrawTest):
@@ -189,16 +210,15 @@ class Nesting(DrawTest):
         self.type_lists("MM")
         with self.desktop.record() as rec:
             time.sleep(0.3)
-            self.board.press_egg(1)
-            pressed_b = time.monotonic()
-            self.board.press_egg(2)
+            began = self.watch_presses(lambda: self.board.press_eggs(1, 2), [1, 2])
             opened = self.open_times((1, 2))
             time.sleep(0.3)
-        self.assertGreaterEqual(opened[2] - pressed_b, DRAW_SECONDS - 0.02)
-        self.assertGreater(opened[1] - opened[2], 1.1, "A opens 1200 ms after B")
+        self.assertLess(began[2] - began[1], 0.2, "B was pressed inside A's first wait")
+        self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens")
+        self.assert_after(opened[1], opened[2], 1.2, 0.15, "A opens 1200 ms after B")
         sound_b, sound_a = self.sounds(rec)
-        self.assertAlmostEqual(sound_b - pressed_b, 0.2, delta=0.1)
-        self.assertAlmostEqual(sound_a - opened[2], 0.0, delta=0.1)
+        self.assert_after(sound_b, began[2], 0.2, 0.08, "B's smash sounds")
+        self.assert_after(sound_a, opened[2], 0.0, 0.08, "A's smash sounds when B has opened")
         for slot in (1, 2):
             self.assertEqual(width_class(self.board.label_text_box(slot)), "middle")
 
@@ -208,10 +228,9 @@ class Nesting(DrawTest):
         self.type_lists("MM")
         self.board.press_egg(1)
         time.sleep(0.5)
-        pressed_b = time.monotonic()
-        self.board.press_egg(2)
+        began = self.watch_presses(lambda: self.board.press_egg(2), [2])
         opened = self.open_times((1, 2))
-        self.assertGreaterEqual(opened[2] - pressed_b, DRAW_SECONDS - 0.02)
+        self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens")
         self.assertGreaterEqual(opened[1], opened[2] - 0.02, "A does not open before B")
         self.assertLess(opened[1] - opened[2], 0.1)
 
@@ -219,17 +238,29 @@ class Nesting(DrawTest):
         self.type_lists("MM")
         with self.desktop.record() as rec:
             time.sleep(0.3)
-            first_press = time.monotonic()
-            self.board.press_egg(4)
-            time.sleep(0.3)
-            second_press = time.monotonic()
-            self.board.press_egg(4)
+            self.board.press_egg(4, times=2, gap_ms=300)
             self.wait_open(4)
             time.sleep(4.5)
         first, second = self.sounds(rec)
-        self.assertAlmostEqual(second - first, second_press - first_press, delta=0.1)
+        self.assertAlmostEqual(second - first, 0.3, delta=0.05)
         self.assertFalse(self.board.card_shows_egg(4))
         self.assertEqual(width_class(self.board.label_text_box(4)), "middle")
+
+    def test_same_egg_twice_the_label_keeps_the_first_runs_entry(self):
+        # The second press lands in the first run's 200 ms wait, so the second run
+        # ends first, with an entry of the list as it is then; the first run still
+        # waits its 1200 ms, and what it draws after them stays in the label.
+        self.type_lists("MM")
+        self.board.press_egg(6, times=2)
+        self.wait_open(6)
+        time.sleep(0.1)
+        self.assertEqual(width_class(self.board.label_text_box(6)), "middle", "second run")
+        self.desktop.key("ctrl+a")
+        self.desktop.type_text("i")  # the entry list still has the focus
+        self.board.wait_until(lambda: width_class(self.board.label_text_box(6)) == "narrow", 2,
+                              "the first run's entry")
+        time.sleep(1.0)
+        self.assertEqual(width_class(self.board.label_text_box(6)), "narrow", "and it stays")
 
     def test_restart_during_smash_brings_every_egg_back_then_that_egg_opens(self):
         self.type_lists("i")

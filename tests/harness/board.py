@@ -56,11 +56,15 @@ class Board:
     def root(self, x, y):
         return self.origin[0] + x, self.origin[1] + y
 
-    def click(self, x, y):
-        self.d.click(*self.root(x, y))
+    def click(self, x, y, times=1, gap_ms=50):
+        self.d.click(*self.root(x, y), times=times, gap_ms=gap_ms)
 
-    def press_egg(self, slot):
-        self.click(*egg_point(slot))
+    def press_egg(self, slot, times=1, gap_ms=50):
+        self.click(*egg_point(slot), times=times, gap_ms=gap_ms)
+
+    def press_eggs(self, *slots):
+        """Presses the eggs in turn, within a few milliseconds."""
+        self.d.click_each([self.root(*egg_point(slot)) for slot in slots])
 
     def restart(self):
         self.click(568, 20)

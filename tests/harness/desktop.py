@@ -347,10 +347,19 @@ class Desktop:
     def activate(self, wid):
         self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
 
-    def click(self, x, y, button=1):
+    def click(self, x, y, button=1, times=1, gap_ms=50):
         # No --sync: it waits for the pointer to move, which it never does when it
         # is there already, and the X server takes the move before the click anyway.
-        self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
+        # Repeated clicks come from one xdotool, so their gap is what was asked.
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(times),
+                  "--delay", str(gap_ms), str(button)])
+
+    def click_each(self, points, button=1):
+        """Clicks the points one after the other from one xdotool, a few ms apart."""
+        argv = ["xdotool"]
+        for x, y in points:
+            argv += ["mousemove", str(x), str(y), "click", str(button)]
+        self.run(argv)
 
     def click_in(self, wid, x, y, button=1):
         cx, cy, _, _ = self.geometry(wid)

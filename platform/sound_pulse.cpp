@@ -79,11 +79,14 @@ pa_sample_format_t pulse_format(SampleFormat format) {
 void play(std::shared_ptr<Playback> playback) {
     RunningGuard running{playback};
     const std::uint32_t second = playback->frame_bytes * playback->spec.rate;
-    // A short server-side queue keeps a stop prompt: every write waits for at
-    // most one chunk's worth of room, and the flag is looked at between chunks.
+    // A second of samples queued in the server rides out a machine that stalls
+    // this thread (or the whole desktop) for a while without a gap in the
+    // sound. A stop stays prompt all the same: every write waits for at most
+    // one chunk's worth of room, the flag is looked at between chunks, and a
+    // stop flushes whatever the server still holds.
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::max<std::uint32_t>(second / 5, playback->frame_bytes);
+    attr.tlength = std::max<std::uint32_t>(second, playback->frame_bytes);
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);

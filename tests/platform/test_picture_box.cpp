@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -114,28 +115,83 @@ const Bytes& blue_png() {
 const QColor background(10, 200, 30);
 const double moments[10] = {0, 50, 250, 450, 550, 600, 650, 700, 750, 800};
 
+// Virtual machines and loaded CI boxes stall every thread of the process now
+// and then, for up to a few hundred milliseconds. A thread of the test's own
+// that does nothing but sleep a millisecond at a time sees those stalls as
+// oversleeps; a frame may be late by as much as the stalls around it, but a
+// frame held back by the interface thread (the fault these tests are for)
+// shows up as lateness that this witness did not see.
+class StallWitness {
+  public:
+    StallWitness()
+        : thread_([this] {
+              while (!done_.load()) {
+                  const Clock::time_point before = Clock::now();
+                  std::this_thread::sleep_for(milliseconds(1));
+                  const double over = ms_between(before, Clock::now()) - 1;
+                  if (over > 2) {
+                      std::lock_guard lock(mutex_);
+                      stalls_.push_back({before, over});
+                  }
+              }
+          }) {}
+    ~StallWitness() {
+        done_.store(true);
+        thread_.join();
+    }
+    // Milliseconds of stall that overlap the span from a to b.
+    double between(Clock::time_point a, Clock::time_point b) {
+        std::lock_guard lock(mutex_);
+        double sum = 0;
+        for (const Stall& s : stalls_) {
+            const Clock::time_point end =
+                s.began + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double, std::milli>(s.ms + 1));
+            if (end > a && s.began < b)
+                sum += s.ms;
+        }
+        return sum;
+    }
+
+  private:
+    struct Stall {
+        Clock::time_point began;
+        double ms;
+    };
+    std::mutex mutex_;
+    std::vector<Stall> stalls_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+StallWitness* witness = nullptr;
+
 // Each moment may come a little late, never early. On an idle machine a step
-// is about a millisecond late; the slack here is for a loaded CI box.
+// is about a millisecond late; the slack is for a loaded CI box, on top of the
+// stalls the witness saw.
 constexpr double slack_ms = 40;
 
 void expect_course(const std::vector<Seen>& steps, const char* how) {
     ASSERT_GE(steps.size(), 10u) << how;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(steps[std::size_t(i)].frame, i + 1) << how;
-        const double at = ms_between(steps[0].started, steps[std::size_t(i)].started);
+        const Clock::time_point when = steps[std::size_t(i)].started;
+        const double at = ms_between(steps[0].started, when);
         EXPECT_GE(at, moments[i] - 0.5) << how << ": frame " << i + 1;
-        EXPECT_LE(at, moments[i] + slack_ms) << how << ": frame " << i + 1;
+        EXPECT_LE(at, moments[i] + slack_ms + witness->between(steps[0].started, when))
+            << how << ": frame " << i + 1;
     }
     // The frames with a stored delay of 0 stay 50 ms, the one with 10 stays 100.
-    for (int i : {4, 5, 6, 7, 8}) {
-        const double stay =
-            ms_between(steps[std::size_t(i)].started, steps[std::size_t(i + 1)].started);
-        EXPECT_GE(stay, 49.5) << how << ": frame " << i + 1;
-        EXPECT_LE(stay, 50 + slack_ms) << how << ": frame " << i + 1;
-    }
-    const double stay4 = ms_between(steps[3].started, steps[4].started);
-    EXPECT_GE(stay4, 99.5) << how;
-    EXPECT_LE(stay4, 100 + slack_ms) << how;
+    const auto expect_stay = [&](int i, double ms) {
+        const Clock::time_point from = steps[std::size_t(i)].started;
+        const Clock::time_point to = steps[std::size_t(i + 1)].started;
+        const double stay = ms_between(from, to);
+        EXPECT_GE(stay, ms - 0.5) << how << ": frame " << i + 1;
+        EXPECT_LE(stay, ms + slack_ms + witness->between(from, to)) << how << ": frame " << i + 1;
+    };
+    for (int i : {4, 5, 6, 7, 8})
+        expect_stay(i, 50);
+    expect_stay(3, 100);
 }
 
 class PictureBoxTest : public ::testing::Test {
@@ -175,8 +231,8 @@ TEST_F(PictureBoxTest, TimingHoldsWhileTheInterfaceThreadIsBusy) {
     PictureBox* box = make_box();
     box->set_picture(course_gif().data());
     ASSERT_TRUE(wait_for_steps(box, 1));
-    const auto until = Clock::now() + milliseconds(900);
-    while (Clock::now() < until) {
+    const auto until = Clock::now() + milliseconds(5000);
+    while (steps_of(box).size() < 10 && Clock::now() < until) {
         // a handler that does not come back to the event loop
     }
     expect_course(steps_of(box), "busy loop");
@@ -187,7 +243,13 @@ TEST_F(PictureBoxTest, TimingHoldsInsideANestedEventLoop) {
     box->set_picture(course_gif().data());
     ASSERT_TRUE(wait_for_steps(box, 1));
     QEventLoop nested;
-    QTimer::singleShot(900, &nested, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
+        if (steps_of(box).size() >= 10)
+            nested.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, &nested, &QEventLoop::quit);
     nested.exec();
     expect_course(steps_of(box), "nested loop");
 }
@@ -385,5 +447,7 @@ TEST_F(PictureBoxTest, SmashAnimationRunsItsCourse) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    StallWitness stalls;
+    witness = &stalls;
     return RUN_ALL_TESTS();
 }

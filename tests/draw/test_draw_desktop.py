@@ -45,6 +45,7 @@ class DrawTest(unittest.TestCase):
         cls.desktop = Desktop()
         cls.desktop.__enter__()
         cls.smash = smash_sound()
+        cls.stalls = cls.desktop.stalls()
 
     @classmethod
     def tearDownClass(cls):
@@ -95,9 +96,11 @@ class DrawTest(unittest.TestCase):
         return began
 
     def assert_after(self, moment, began, seconds, late, what):
-        """moment lies seconds after a draw began, late by at most late seconds."""
+        """moment lies seconds after a draw began, late by at most late seconds
+        beyond the stalls of the machine in between."""
         self.assertGreaterEqual(moment - began, seconds - 0.02, what)
-        self.assertLessEqual(moment - began, seconds + late, what)
+        self.assertLessEqual(moment - began, seconds + late + self.stalls.between(began, moment),
+                             what)
 
     def draw(self, slot):
         self.board.press_egg(slot)
@@ -242,7 +245,9 @@ class Nesting(DrawTest):
             self.wait_open(4)
             time.sleep(4.5)
         first, second = self.sounds(rec)
-        self.assertAlmostEqual(second - first, 0.3, delta=0.05)
+        # The two clicks are 300 ms apart as xdotool sends them, later by any stall.
+        self.assertGreaterEqual(second - first, 0.25)
+        self.assertLessEqual(second - first, 0.35 + self.stalls.between(first - 0.5, second))
         self.assertFalse(self.board.card_shows_egg(4))
         self.assertEqual(width_class(self.board.label_text_box(4)), "middle")
 

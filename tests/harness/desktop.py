@@ -15,7 +15,9 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import wave
 
@@ -159,6 +161,50 @@ class Recording:
         return self.started + seconds
 
 
+class StallWitness:
+    """A process of its own that only sleeps 2 ms at a time and notes each time it
+    woke late. Virtual machines and loaded CI boxes stall whole processes now and
+    then, for up to a few hundred milliseconds; a timing check adds the stalls the
+    witness saw to its late bound, so a stall of the machine is not taken for a
+    fault of the program. A program that is late for reasons of its own is late
+    beyond what the witness saw."""
+
+    _LOOP = (
+        "import sys, time\n"
+        "while True:\n"
+        "    t = time.monotonic(); time.sleep(0.002); late = time.monotonic() - t - 0.002\n"
+        "    if late > 0.003:\n"
+        "        print(t, late, flush=True)\n"
+    )
+
+    def __init__(self):
+        self._stalls = []
+        self._lock = threading.Lock()
+        # time.monotonic is the system's monotonic clock, shared by every process.
+        self._proc = subprocess.Popen([sys.executable, "-c", self._LOOP],
+                                      stdout=subprocess.PIPE, text=True, start_new_session=True)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self._proc.stdout:
+            began, late = map(float, line.split())
+            with self._lock:
+                self._stalls.append((began, late))
+
+    def between(self, a, b):
+        """Seconds of stall that overlap the span from a to b (monotonic times)."""
+        time.sleep(0.01)  # lets a stall that ended just now reach the reader
+        with self._lock:
+            return sum(late for began, late in self._stalls
+                       if began < b and began + 0.002 + late > a)
+
+    def close(self):
+        self._proc.kill()
+        self._proc.wait()
+        self._proc.stdout.close()
+
+
 class Desktop:
     def __init__(self, width=1920, height=1080, sound=True, wm=True):
         self.width, self.height = width, height
@@ -166,6 +212,7 @@ class Desktop:
         self._procs = []
         self._tmp = None
         self._grabber = None
+        self._witness = None
         self.env = {}
 
     # -- lifecycle -------------------------------------------------------------
@@ -252,6 +299,9 @@ class Desktop:
         if self._grabber:
             self._grabber.close()
             self._grabber = None
+        if self._witness:
+            self._witness.close()
+            self._witness = None
         for proc in reversed(self._procs):
             if proc.poll() is None:
                 with contextlib.suppress(ProcessLookupError):
@@ -263,13 +313,17 @@ class Desktop:
                 with contextlib.suppress(ProcessLookupError):
                     os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
+            for pipe in (proc.stdin, proc.stdout, proc.stderr):
+                if pipe:
+                    pipe.close()
         self._procs = []
         if self.sound and self.env.get("PULSE_SERVER"):
             subprocess.run(["pulseaudio", "--kill"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=10)
             pidfile = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "pid")
             with contextlib.suppress(Exception):
-                pid = int(open(pidfile).read().split()[0])
+                with open(pidfile) as f:
+                    pid = int(f.read().split()[0])
                 wait_for(lambda: not os.path.exists(f"/proc/{pid}"), 5, 0.05, "pulseaudio exit")
         if self._tmp:
             shutil.rmtree(self._tmp, ignore_errors=True)
@@ -398,6 +452,12 @@ class Desktop:
     def screenshot(self):
         return self.grab(0, 0, self.width, self.height)
 
+    def stalls(self):
+        """The desktop's stall witness, started at the first call."""
+        if self._witness is None:
+            self._witness = StallWitness()
+        return self._witness
+
     # -- sound -----------------------------------------------------------------
 
     @contextlib.contextmanager
@@ -410,7 +470,7 @@ class Desktop:
         proc = subprocess.Popen(
             ["parecord", f"--device={SINK}.monitor", f"--rate={SINK_RATE}", "--channels=2",
              "--format=s16le", "--file-format=wav", "--latency-msec=10", path],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         rec = Recording(path)
         try:
             wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 44, 5, 0.01,

@@ -235,7 +235,7 @@ class Nesting(DrawTest):
         opened = self.open_times((1, 2))
         self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens")
         self.assertGreaterEqual(opened[1], opened[2] - 0.02, "A does not open before B")
-        self.assertLess(opened[1] - opened[2], 0.1)
+        self.assertLess(opened[1] - opened[2], 0.1 + self.stalls.between(opened[2], opened[1]))
 
     def test_same_egg_twice_plays_two_sounds(self):
         self.type_lists("MM")

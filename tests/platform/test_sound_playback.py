@@ -78,6 +78,7 @@ class SoundPlayback(unittest.TestCase):
 
     def record_probe(self, args, extra_ms=300):
         with Desktop(width=640, height=480, sound=True, wm=False) as desk:
+            self.stalls = desk.stalls()
             with desk.record() as rec:
                 time.sleep(0.2)
                 plays, out, err = self.run_probe(desk, args)
@@ -116,7 +117,10 @@ class SoundPlayback(unittest.TestCase):
     def test_one_playback_is_heard_as_the_file(self):
         plays, _, _, rec = self.record_probe(["--stop-after", "1300", self.fixture_path(FIXTURE)])
         self.assertEqual(plays[0][1], "true")
-        self.assertLess(int(plays[0][2]), 50_000, "play_sound returns at once")
+        # The probe's clock is the system's monotonic one, as the witness's is.
+        took, called = int(plays[0][2]) / 1e6, int(plays[0][3]) / 1e9
+        self.assertLess(took, 0.05 + self.stalls.between(called, called + took),
+                        "play_sound returns at once")
         self.assert_course(rec, FIXTURE, "fixture")
 
     def test_two_playbacks_300_ms_apart_are_both_heard_to_their_ends(self):

@@ -10,3 +10,9 @@ target_link_libraries(eggdraw_platform PUBLIC PkgConfig::EGGDRAW_XCB)
 
 # The program icon comes from the media blocks.
 target_link_libraries(eggdraw_platform PUBLIC eggdraw_media)
+
+# The sanitizer build checks for leaks when the program ends, which it does
+# through _exit, past the sanitizer's own check at exit.
+if(EGGDRAW_SANITIZE)
+    target_compile_definitions(eggdraw_platform PRIVATE EGGDRAW_LEAK_CHECK_AT_EXIT)
+endif()

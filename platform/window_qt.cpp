@@ -26,6 +26,10 @@
 
 #include <unistd.h>
 
+#ifdef EGGDRAW_LEAK_CHECK_AT_EXIT
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -421,6 +425,12 @@ void wait_handling_events(int ms) {
 void end_program(int exit_code) {
     stop_all_sounds();
     std::fflush(nullptr);
+#ifdef EGGDRAW_LEAK_CHECK_AT_EXIT
+    // _exit skips the sanitizer's own leak check. Everything still in use is
+    // reachable from the windows and the toolkit at this point, so whatever is
+    // not was lost on the way: a leak report ends the process with an error.
+    __lsan_do_leak_check();
+#endif
     // No destructor and no handler runs any more: windows vanish with the process.
     ::_exit(exit_code);
 }

@@ -1,0 +1,152 @@
+"""An operator at the real program's board: typing the entry list, pressing eggs,
+the restart button, F1, and confirming preset lists, as the whole-session tests
+drive it.
+
+Drawn entries are read back from the screen by their width (width_class of the
+draw tests): the entry list holds "i" (narrow), and the presets confirmed hold
+"MM" (middle) or "MMMMM" (wide) lines, so a prize label tells which list its
+entry came from. The preset window opens over the middle of the board; it is
+parked at the top left corner of the screen, away from every egg, as soon as it
+is seen.
+"""
+
+import os
+import sys
+import time
+
+from board import RESTART, egg_point
+from desktop import HarnessError, wait_for
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "draw"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "preset"))
+from test_draw_desktop import width_class  # noqa: E402
+from test_preset_desktop import CONFIRM  # noqa: E402
+
+ENTRY_LIST = "i"
+SLOTS = range(1, 7)
+PARKED = (0, 0)
+
+
+def list_class(preset):
+    """The width class of what a draw shows while the preset list holds preset."""
+    if not preset:
+        return "narrow"  # the entry list's "i"
+    return {"MM": "middle", "MMMMM": "wide"}[preset.split("\n")[0]]
+
+
+class Operator:
+    def __init__(self, desktop, board):
+        self.d = desktop
+        self.board = board
+        self.preset_wid = None
+        self.preset = ""  # what the last confirm put into the preset list
+
+    # -- the board ---------------------------------------------------------------
+
+    def type_entry_list(self, text=ENTRY_LIST):
+        self.d.activate(self.board.wid)
+        self.board.focus_entry_list()
+        self.d.type_text(text)
+
+    def egg_root(self, slot):
+        return self.board.root(*egg_point(slot))
+
+    def click_argv(self, point):
+        return ["mousemove", str(point[0]), str(point[1]), "click", "1"]
+
+    def restart_root(self):
+        return self.board.root(RESTART[0] + RESTART[2] // 2, RESTART[1] + RESTART[3] // 2)
+
+    def press(self, *slots):
+        """Presses the eggs in turn from one xdotool, a few ms apart."""
+        argv = ["xdotool"]
+        for slot in slots:
+            argv += self.click_argv(self.egg_root(slot))
+        self.d.run(argv)
+
+    def restart(self):
+        self.d.run(["xdotool", *self.click_argv(self.restart_root())])
+
+    def check_alive(self):
+        """Every wait looks here first, so that a program that died fails at once."""
+        code = self.board.proc.poll()
+        if code is not None:
+            raise HarnessError(f"the program ended with {code}")
+
+    def eggs(self, shot=None):
+        """The slots whose egg is up (whole, or smashing)."""
+        self.check_alive()
+        shot = shot or self.board.shot()
+        return {slot for slot in SLOTS if self.board.card_shows_egg(slot, shot)}
+
+    def classes(self, slots=SLOTS, shot=None):
+        shot = shot or self.board.shot()
+        return {slot: width_class(self.board.label_text_box(slot, shot)) for slot in slots}
+
+    def wait_open(self, slots, timeout=15):
+        slots = set(slots)
+        wait_for(lambda: not (self.eggs() & slots), timeout, 0.02, f"cards {sorted(slots)} to open")
+        time.sleep(0.15)  # the label is painted with the card
+
+    def restart_until_all_eggs(self, tries=10):
+        """Restarts until all six eggs are seen at once. A run still waiting may open
+        its card again right after a restart; the runs waiting are finite."""
+        for _ in range(tries):
+            self.restart()
+            try:
+                wait_for(lambda: self.eggs() == set(SLOTS), 1.5, 0.02, "six eggs")
+                return
+            except HarnessError:
+                continue
+        raise HarnessError(f"no restart showed six eggs in {tries} tries")
+
+    # -- the preset window -------------------------------------------------------
+
+    def preset_windows(self):
+        self.check_alive()
+        return [w for w in self.d.windows(self.board.proc.pid) if w != self.board.wid]
+
+    def f1(self):
+        """Presses F1: the preset window opens (parked at once) or comes forward."""
+        self.d.key("F1")
+        self.preset_wid = self.wait_preset()
+
+    def wait_preset(self, timeout=10):
+        found = wait_for(self.preset_windows, timeout, 0.02, "the preset window")
+        wid = found[0]
+        if wid != self.preset_wid:
+            self.d.run(["xdotool", "windowmove", "--sync", str(wid), *map(str, PARKED)])
+        return wid
+
+    def open_preset(self):
+        if self.preset_wid not in self.preset_windows():
+            self.f1()
+        return self.preset_wid
+
+    def type_preset(self, text):
+        """Replaces what the preset window's entry box holds with text."""
+        wid = self.open_preset()
+        self.d.activate(wid)
+        self.d.key("ctrl+a", "BackSpace")
+        self.d.type_text(text)
+        return wid
+
+    def confirm_root(self):
+        x, y, _, _ = self.d.geometry(self.preset_wid)
+        return x + CONFIRM[0], y + CONFIRM[1]
+
+    def click_confirm(self):
+        self.d.run(["xdotool", *self.click_argv(self.confirm_root())])
+
+    def wait_preset_gone(self, timeout=10):
+        wid = self.preset_wid
+        wait_for(lambda: wid not in self.preset_windows(), timeout, 0.02,
+                 f"preset window {wid} to close")
+        self.preset_wid = None
+
+    def confirm(self, text):
+        """Types text into the preset window and confirms it."""
+        self.type_preset(text)
+        self.click_confirm()
+        self.wait_preset_gone()
+        self.preset = text

@@ -2,9 +2,8 @@
 link handing the forum's address to the desktop's opener, under openbox.
 
 The opener is the real xdg-open. Each case gives it a configuration of its own
-(XDG_CONFIG_HOME and XDG_DATA_HOME in a private folder): a mimeapps.list that
-makes a .desktop file the handler of https addresses, whose Exec is a stand-in
-browser script that records its arguments.
+in a private folder (opener.py): a stand-in browser script that records its
+arguments is the handler of https addresses.
 """
 
 import os
@@ -15,6 +14,7 @@ import unittest
 
 from board import ENTRY_LIST, FORUM_LINK, Board
 from desktop import Desktop, HarnessError
+from opener import opener_env
 
 FORUM = "https://www.velmora-forum.com/"
 OUTER = (338, 273, 1244, 533)
@@ -92,30 +92,6 @@ class Closing(BoardTest):
 class ForumLink(BoardTest):
     link = (FORUM_LINK[0] + 48, FORUM_LINK[1] + 12)
 
-    def opener_env(self, tmp, handler):
-        """An environment whose xdg-open finds handler (a shell script body, or None
-        for no https handler at all) as the default browser."""
-        config, data = os.path.join(tmp, "config"), os.path.join(tmp, "data")
-        apps = os.path.join(data, "applications")
-        os.makedirs(config)
-        os.makedirs(apps)
-        # With no handler of its own, xdg-open tries $BROWSER; one that does not
-        # exist keeps it from trying whatever browsers the machine has.
-        env = {"XDG_CONFIG_HOME": config, "XDG_DATA_HOME": data,
-               "BROWSER": os.path.join(tmp, "no-such-browser")}
-        if handler is None:
-            return env
-        script = os.path.join(tmp, "browser")
-        with open(script, "w") as f:
-            f.write("#!/bin/sh\n" + handler)
-        os.chmod(script, 0o755)
-        with open(os.path.join(apps, "standin-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
-                    f"Exec={script} %u\nMimeType=x-scheme-handler/https;\n")
-        with open(os.path.join(config, "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/https=standin-browser.desktop\n")
-        return env
-
     def board_pixels(self, board):
         """The board's client area but the entry list, whose caret blinks."""
         x, y = board.root(0, 0)
@@ -143,9 +119,9 @@ class ForumLink(BoardTest):
         with tempfile.TemporaryDirectory() as tmp:
             record, release = os.path.join(tmp, "record"), os.path.join(tmp, "release")
             # The browser stays until released: the board must not wait for it.
-            env = self.opener_env(tmp, f'printf "%s\\n" "$@" >> {record}\n'
-                                       f"for i in $(seq 400); do [ -e {release} ] && exit 0; "
-                                       "sleep 0.05; done\n")
+            env = opener_env(tmp, f'printf "%s\\n" "$@" >> {record}\n'
+                                  f"for i in $(seq 400); do [ -e {release} ] && exit 0; "
+                                  "sleep 0.05; done\n")
             board = self.start(env)
             # Just beside the link is the board, not the link.
             board.click(FORUM_LINK[0] - 2, self.link[1])
@@ -168,7 +144,7 @@ class ForumLink(BoardTest):
         ]
         for name, handler in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
-                env = self.opener_env(tmp, handler)
+                env = opener_env(tmp, handler)
                 if name == "no opener on the PATH":
                     env["PATH"] = tmp
                 board = self.start(env)

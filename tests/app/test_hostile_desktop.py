@@ -1,6 +1,7 @@
 """The whole program on desktops that lack something it uses, one desktop each:
-no sound server, no font with Chinese characters, F1 held by another client, a
-screen narrower than the board, and a default browser that fails.
+no sound server or one that never answers, no font with Chinese characters, F1
+held by another client, a screen narrower than the board, and a default browser
+that fails.
 
 Each environment runs the same course on the real program: the board opens in
 its place, an entry is typed and an egg drawn (its card opens at its time with
@@ -41,6 +42,18 @@ def no_sound_server(desktop, folder):
     return {"PULSE_CLIENTCONFIG": conf}
 
 
+def mute_sound_server(desktop, folder):
+    # A socket that takes every connection and never says a word, as a server
+    # that hangs does: playbacks wait on it, the board must not.
+    path = os.path.join(folder, "mute-server")
+    desktop.launch([sys.executable, "-c",
+                    "import socket, sys\n"
+                    "s = socket.socket(socket.AF_UNIX)\ns.bind(sys.argv[1])\ns.listen(64)\n"
+                    "held = []\nwhile True:\n    held.append(s.accept()[0])\n", path])
+    wait_for(lambda: os.path.exists(path), 5, 0.01, "the mute server")
+    return {"PULSE_SERVER": "unix:" + path}
+
+
 def no_cjk_font(desktop, folder):
     # The system's rules, but one folder of Latin, Greek and Cyrillic fonts.
     conf = os.path.join(folder, "fonts.conf")
@@ -69,35 +82,48 @@ def nothing(desktop, folder):
 
 
 class Environment:
-    def __init__(self, name, prepare=nothing, width=1920, height=1080, sound=True,
+    def __init__(self, name, prepare=nothing, screen=(1920, 1080), place=(338, 273), sound=True,
                  f1_free=True, browser_exit=0):
+        """place: the board's outer top left corner, half the screen's room on each side."""
         self.name, self.prepare = name, prepare
-        self.width, self.height, self.sound = width, height, sound
+        self.screen, self.place, self.sound = screen, place, sound
         self.f1_free, self.browser_exit = f1_free, browser_exit
 
 
 ENVIRONMENTS = [
     Environment("no sound server", no_sound_server, sound=False),
+    # Ending the program waits for the playbacks, but not for ever.
+    Environment("a sound server that never answers", mute_sound_server, sound=False),
     Environment("no font with Chinese characters", no_cjk_font),
     Environment("F1 held by another client", f1_taken, f1_free=False),
     # The board sticks out on both sides; its entry list lies off the screen,
     # but has the keyboard from the start.
-    Environment("a screen 1024 x 768", width=1024, height=768),
+    Environment("a screen 1024 x 768", screen=(1024, 768), place=(-110, 117)),
     Environment("a browser that fails", browser_exit=1),
 ]
-
-
-def toward_zero(a, b):
-    return int(a / b)
 
 
 class HostileDesktop(unittest.TestCase):
     def test_the_whole_program_in_each_environment(self):
         for environment in ENVIRONMENTS:
             with self.subTest(environment.name), tempfile.TemporaryDirectory() as folder, \
-                    Desktop(width=environment.width, height=environment.height,
-                            sound=environment.sound) as d:
+                    Desktop(*environment.screen, sound=environment.sound) as d:
                 self.run_course(d, environment, folder)
+
+    def test_smaller_screens_still_centre_the_board_halving_toward_zero(self):
+        # Openbox leaves the board where it asks to be, off the screen or not.
+        cases = [
+            ("an odd overhang", (1023, 767), (-110, 117)),
+            ("a screen lower than the board: the title bar above it", (799, 480), (-222, -26)),
+        ]
+        for name, (width, height), (left, top) in cases:
+            with self.subTest(name), Desktop(width=width, height=height, sound=False) as d:
+                board = Board(d, d.eggdraw())
+                d.activate(board.wid)
+                self.assertEqual(d.outer_geometry(board.wid), (left, top, OUTER_W, OUTER_H))
+                self.assert_nothing_reported(d, board)
+                d.key("Escape")
+                self.assertEqual(board.exit_code(timeout=5), 0)
 
     def run_course(self, d, environment, folder):
         record = os.path.join(folder, "browser-ran")
@@ -106,8 +132,7 @@ class HostileDesktop(unittest.TestCase):
         env.update(environment.prepare(d, folder))
         proc = d.eggdraw(env=env)
         board = Board(d, proc)
-        placed = (toward_zero(environment.width - OUTER_W, 2),
-                  toward_zero(environment.height - OUTER_H, 2), OUTER_W, OUTER_H)
+        placed = (*environment.place, OUTER_W, OUTER_H)
         self.assertEqual(d.outer_geometry(board.wid), placed)
         d.activate(board.wid)
         self.assert_nothing_reported(d, board)

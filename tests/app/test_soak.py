@@ -43,7 +43,19 @@ MEDIA = os.path.join(BUILD_DIR, "media", "generated")
 CRACK_END = (155, 186, 66, 30)
 # After the last frame has stayed its 240 s, the course starts again; the crack's
 # end is gone for the 800 ms until the last frame comes round again.
-COURSE_SECONDS = 240.0
+LAST_FRAME_SECONDS, COURSE_SECONDS = 240.0, 240.8
+
+
+def new_courses(cracked, until):
+    """When an animation whose last frame was first drawn at cracked starts its
+    courses anew, up to until: at the earliest, as each frame may come late."""
+    due = []
+    t = cracked + LAST_FRAME_SECONDS
+    while t < until:
+        due.append(t)
+        t += COURSE_SECONDS
+    return due
+
 HIDDEN, SHOWN = (4, 5, 6), (1, 2, 3)
 
 # Limits for the suite's run: far above what the program uses (see the report
@@ -181,8 +193,7 @@ class Soak(unittest.TestCase):
 
         # Each visible egg starts its course anew every 240 s, and only then.
         for slot in SHOWN:
-            courses = int((ended - cracked[slot]) // COURSE_SECONDS) + 1
-            due = [cracked[slot] + n * COURSE_SECONDS for n in range(1, courses + 1)]
+            due = new_courses(cracked[slot], ended + 1.0)
             for seen in gone[slot]:
                 self.assertTrue(any(t - 0.3 <= seen < t + 3.0 for t in due),
                                 f"card {slot}: a new course at {seen - cracked[slot]:.2f} s")
@@ -203,10 +214,12 @@ class Soak(unittest.TestCase):
         # the soak covered one; the visible ones start theirs a few seconds later,
         # while the test still watches.
         restart_at = time.monotonic()
-        if SOAK_SECONDS > COURSE_SECONDS:
+        if SOAK_SECONDS > LAST_FRAME_SECONDS:
             first = min(cracked[s] for s in HIDDEN)
-            n = int((time.monotonic() + 6 - first) // COURSE_SECONDS) + 1
-            restart_at = first + n * COURSE_SECONDS + 0.25
+            # The restart lands 300 ms into the course, before its last frame:
+            # late frames and a late click still leave it inside.
+            soon = time.monotonic() + 6.0  # time to close the box and open cards 1-3
+            restart_at = new_courses(first, soon + COURSE_SECONDS)[-1] + 0.3
             time.sleep(max(0.0, restart_at - 6 - time.monotonic()))
         d.activate(box)
         d.key("Return")
@@ -217,8 +230,10 @@ class Soak(unittest.TestCase):
         b.restart()
         wait_for(lambda: all(self.card(s).rgb == self.cover.rgb for s in range(1, 7)), 2.0, 0.02,
                  "six still eggs")
-        print(f"six still eggs {time.monotonic() - clicked:.2f} s after the restart's click")
-        watch_until = time.monotonic() + (6.0 if SOAK_SECONDS > COURSE_SECONDS else 3.0)
+        print(f"six still eggs {time.monotonic() - clicked:.2f} s after the restart's click"
+              + (f", {clicked - restart_at + 0.3:.2f} s into a new course of cards 4-6"
+                 if SOAK_SECONDS > LAST_FRAME_SECONDS else ""))
+        watch_until = time.monotonic() + (6.0 if SOAK_SECONDS > LAST_FRAME_SECONDS else 3.0)
         while time.monotonic() < watch_until:
             for slot in range(1, 7):
                 self.assertEqual(self.card(slot).rgb, self.cover.rgb,

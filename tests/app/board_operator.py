@@ -3,9 +3,8 @@ the restart button, F1, and confirming preset lists, as the whole-session tests
 drive it.
 
 Drawn entries are read back from the screen by their width (width_class of the
-draw tests): the entry list holds "i" (narrow), and the presets confirmed hold
-"MM" (middle) or "MMMMM" (wide) lines, so a prize label tells which list its
-entry came from. The preset window opens over the middle of the board; it is
+draw tests): with the entry list "i" (narrow) and presets of "MM" (middle) or
+"MMMMM" (wide) lines, a prize label tells which list its entry came from. The preset window opens over the middle of the board; it is
 parked at the top left corner of the screen, away from every egg, as soon as it
 is seen.
 """
@@ -24,7 +23,7 @@ from test_preset_desktop import CONFIRM  # noqa: E402
 
 ENTRY_LIST = "i"
 SLOTS = range(1, 7)
-PARKED = (0, 0)
+PARKED = (0, 0)  # the client area; its frame lies off the screen
 
 
 def list_class(preset):
@@ -40,6 +39,7 @@ class Operator:
         self.board = board
         self.preset_wid = None
         self.preset = ""  # what the last confirm put into the preset list
+        self.restarts = 0  # clicks of restart_until_all_eggs
 
     # -- the board ---------------------------------------------------------------
 
@@ -52,7 +52,9 @@ class Operator:
         return self.board.root(*egg_point(slot))
 
     def click_argv(self, point):
-        return ["mousemove", str(point[0]), str(point[1]), "click", "1"]
+        # xdotool waits 100 ms after every click unless told otherwise; the waits
+        # here are the callers' own.
+        return ["mousemove", str(point[0]), str(point[1]), "click", "--delay", "0", "1"]
 
     def restart_root(self):
         return self.board.root(RESTART[0] + RESTART[2] // 2, RESTART[1] + RESTART[3] // 2)
@@ -76,7 +78,6 @@ class Operator:
     def eggs(self, shot=None):
         """The slots whose egg is up (whole, or smashing)."""
         self.check_alive()
-        shot = shot or self.board.shot()
         return {slot for slot in SLOTS if self.board.card_shows_egg(slot, shot)}
 
     def classes(self, slots=SLOTS, shot=None):
@@ -93,6 +94,7 @@ class Operator:
         its card again right after a restart; the runs waiting are finite."""
         for _ in range(tries):
             self.restart()
+            self.restarts += 1
             try:
                 wait_for(lambda: self.eggs() == set(SLOTS), 1.5, 0.02, "six eggs")
                 return
@@ -115,8 +117,12 @@ class Operator:
         found = wait_for(self.preset_windows, timeout, 0.02, "the preset window")
         wid = found[0]
         if wid != self.preset_wid:
-            self.d.run(["xdotool", "windowmove", "--sync", str(wid), *map(str, PARKED)])
+            wait_for(lambda: self.park(wid), 5, 0.05, f"preset window {wid} parked")
         return wid
+
+    def park(self, wid):
+        self.d.run(["xdotool", "windowmove", "--sync", str(wid), *map(str, PARKED)], check=False)
+        return self.d.geometry(wid)[:2] == PARKED
 
     def open_preset(self):
         if self.preset_wid not in self.preset_windows():
@@ -126,10 +132,15 @@ class Operator:
     def type_preset(self, text):
         """Replaces what the preset window's entry box holds with text."""
         wid = self.open_preset()
-        self.d.activate(wid)
+        # Keys meant for the preset window must never reach the board's lists.
+        wait_for(lambda: self.activate(wid), 5, 0.05, f"preset window {wid} active")
         self.d.key("ctrl+a", "BackSpace")
         self.d.type_text(text)
         return wid
+
+    def activate(self, wid):
+        self.d.activate(wid)
+        return self.d.run(["xdotool", "getactivewindow"], check=False).strip() == str(wid)
 
     def confirm_root(self):
         x, y, _, _ = self.d.geometry(self.preset_wid)

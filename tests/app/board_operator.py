@@ -60,11 +60,11 @@ class Operator:
         return self.board.root(RESTART[0] + RESTART[2] // 2, RESTART[1] + RESTART[3] // 2)
 
     def press(self, *slots):
-        """Presses the eggs in turn from one xdotool, a few ms apart."""
-        argv = ["xdotool"]
+        """Presses the eggs in turn, a few ms apart. Each press is an xdotool of its
+        own: presses that the X server takes in the same millisecond reach the
+        toolkit as one."""
         for slot in slots:
-            argv += self.click_argv(self.egg_root(slot))
-        self.d.run(argv)
+            self.d.run(["xdotool", *self.click_argv(self.egg_root(slot))])
 
     def restart(self):
         self.d.run(["xdotool", *self.click_argv(self.restart_root())])

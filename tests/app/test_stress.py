@@ -105,12 +105,10 @@ class Stress(unittest.TestCase):
         # The restart click from an xdotool of its own: a move right after a click
         # can carry its release off the button, which then does not click.
         op.restart_until_all_eggs()
-        argv = ["xdotool"]
         for i, slot in enumerate(SLOTS):
             if i:
-                argv += ["sleep", str(SWEEP_GAP)]
-            argv += op.click_argv(op.egg_root(slot))
-        op.d.run(argv)
+                time.sleep(SWEEP_GAP)
+            op.press(slot)
         pressed = op.eggs()
         op.click_confirm()
         op.wait_preset_gone()

@@ -2,7 +2,8 @@
 LeakSanitizer, through one operator session on the harness's desktop: the
 empty-list message box, typed entries, six draws, nested draws, restarts during
 smashes, F1, a preset typed and confirmed (one of them while a draw waits), one
-closed unconfirmed, draws from the preset, and the board closed with Esc.
+closed unconfirmed, draws from the preset, and the board closed with Esc while
+two draws wait.
 
 The program ends through _exit, which skips the sanitizer's leak check at exit;
 the sanitizer build runs that check itself just before (end_program). The test
@@ -48,9 +49,12 @@ class SanitizedSession(unittest.TestCase):
         with Desktop() as d, tempfile.TemporaryDirectory() as tmp:
             log = os.path.join(tmp, "sanitizer")
             proc = d.eggdraw(env=sanitizer_env(log))
+            failed = None
             try:
                 self.session(d, proc)
                 code = proc.wait(timeout=60)
+            except Exception as e:  # a report, read below, tells more than a lost board
+                failed = e
             finally:
                 if proc.poll() is None:
                     proc.kill()
@@ -62,6 +66,8 @@ class SanitizedSession(unittest.TestCase):
                     written += f.read()
         reports = SUPPRESSIONS_TABLE.sub("", written).strip()
         self.assertEqual(reports, "", f"sanitizer reports:\n{written}")
+        if failed:
+            raise failed
         self.assertNotRegex(stderr, r"Sanitizer|runtime error", stderr)
         self.assertEqual(code, 0, f"exit code; stderr:\n{stderr}")
         self.assertRegex(written, SUPPRESSIONS_TABLE,
@@ -125,6 +131,10 @@ class SanitizedSession(unittest.TestCase):
         op.wait_open([5])
         self.assertEqual(op.classes([5]), {5: "wide"}, "confirmed during the draw")
 
+        # Closed while two nested draws wait: they never resume.
+        op.restart_until_all_eggs()
+        op.press(1, 2)
+        time.sleep(0.3)
         board.close_with_escape()
 
 

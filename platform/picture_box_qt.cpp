@@ -102,14 +102,23 @@ void PictureBox::stop_animation() {
 
 void PictureBox::set_picture(ByteBlock block) {
     State& s = *state_;
+    QImage last_frame;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.has_frame)
+            last_frame = s.composite;
+    }
     stop_animation();
     s.pending = false;
     s.animation = {};
     const std::span<const std::uint8_t> file =
         block ? block_bytes(block) : std::span<const std::uint8_t>{};
     if (has_gif_signature(file)) {
-        // The still picture stays on screen until the first frame replaces it,
-        // so the box never flashes its background between the two.
+        // What the box showed stays on screen until the first frame replaces
+        // it, so the box never flashes its background between the two: the
+        // still picture, or the last frame of an animation started over.
+        if (!last_frame.isNull())
+            s.still = last_frame;
         if (GifPass(file).ok()) {
             s.animation = file;
             s.pending = true;

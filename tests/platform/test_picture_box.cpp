@@ -283,6 +283,9 @@ TEST_F(PictureBoxTest, SettingTheAnimationAgainRestartsAtFrameOne) {
     ASSERT_TRUE(wait_for_steps(box, 6));
     box->set_picture(course_gif().data());
     const std::size_t before = steps_of(box).size();
+    // Until the new course draws its first frame the box goes on showing the
+    // old one's last, never a flash of its background.
+    EXPECT_EQ(pixel_of(box, 5, 5), 0xC08000u) << "no background between the courses";
     ASSERT_TRUE(wait_for_steps(box, before + 3));
     const std::vector<Seen> steps = steps_of(box);
     EXPECT_EQ(steps[before].frame, 1);

@@ -63,7 +63,7 @@ class Board:
         self.click(*egg_point(slot), times=times, gap_ms=gap_ms)
 
     def press_eggs(self, *slots):
-        """Presses the eggs in turn, within a few milliseconds."""
+        """Presses the eggs in turn, about 100 ms apart (inside a draw's first wait)."""
         self.d.click_each([self.root(*egg_point(slot)) for slot in slots])
 
     def restart(self):

@@ -409,7 +409,8 @@ class Desktop:
                   "--delay", str(gap_ms), str(button)])
 
     def click_each(self, points, button=1):
-        """Clicks the points one after the other from one xdotool, a few ms apart."""
+        """Clicks the points one after the other from one xdotool: it waits 100 ms
+        after each click, so the clicks land about 100 ms apart."""
         argv = ["xdotool"]
         for x, y in points:
             argv += ["mousemove", str(x), str(y), "click", str(button)]

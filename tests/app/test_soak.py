@@ -32,7 +32,7 @@ import time
 import unittest
 
 from board import CARD_H, CARD_W, Board, card_point, egg_point
-from desktop import BUILD_DIR, Desktop, Shot, wait_for
+from desktop import BUILD_DIR, Desktop, Shot, cpu_seconds, memory_kib, wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "board"))
 from test_board_window import load_png  # noqa: E402
@@ -73,12 +73,7 @@ def last_frame():
 
 def process_figures(pid):
     """Resident memory in KiB and CPU time used so far in seconds."""
-    with open(f"/proc/{pid}/status") as f:
-        rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    ticks = os.sysconf("SC_CLK_TCK")
-    return rss, (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
+    return memory_kib(pid)["VmRSS"], cpu_seconds(pid)
 
 
 class Soak(unittest.TestCase):

@@ -7,14 +7,13 @@ median of several runs; then the resident memory after start-up.
     (or: cd build && ctest -L bench -R board_startup_bench -V)
 """
 
-import os
 import statistics
 import subprocess
 import sys
 import time
 
 from board import egg_point, is_gold
-from desktop import Desktop
+from desktop import Desktop, memory_kib
 from xprobe import XProbe
 
 # The board's client area on a 1920 x 1080 screen under openbox's default frame.
@@ -26,16 +25,6 @@ RUNS = int(sys.argv[1]) if len(sys.argv) > 1 else 10
 
 def at(point):
     return CLIENT[0] + point[0], CLIENT[1] + point[1]
-
-
-def memory_kib(pid):
-    fields = {}
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            key, _, value = line.partition(":")
-            if key in ("VmRSS", "VmHWM"):
-                fields[key] = int(value.split()[0])
-    return fields
 
 
 def one_run(d, x):

@@ -4,20 +4,11 @@ draw, and for six draws fired faster than they finish (so they nest).
     PYTHONPATH=tests/harness EGGDRAW_BUILD_DIR=build python3 tests/draw/bench_draw.py
 """
 
-import os
 import statistics
 import time
 
 from board import Board
-from desktop import Desktop
-
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+from desktop import Desktop, cpu_seconds
 
 
 def measure(board, slots, spacing):

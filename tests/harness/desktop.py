@@ -491,6 +491,24 @@ class Desktop:
                 rec.started = stopped - len(samples) / rate
 
 
+def cpu_seconds(pid):
+    """CPU time a process has used so far, user and system, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def memory_kib(pid):
+    """A process's resident memory now (VmRSS) and at its peak (VmHWM), in KiB."""
+    fields = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                fields[key] = int(value.split()[0])
+    return fields
+
+
 def read_wav_channel(path, channel=0):
     """One channel of a 16-bit WAV as a list of ints, with its sample rate."""
     with wave.open(path, "rb") as w:

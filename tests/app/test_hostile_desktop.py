@@ -175,7 +175,7 @@ class HostileDesktop(unittest.TestCase):
             board.press_egg(1)
             opened = board.wait_until(lambda: not board.card_shows_egg(1), 5, "card 1 to open",
                                       interval=0.01)
-            # Never early; late only by what the machine's stalls add.
+            # Never early; the late bound is generous, for a loaded machine.
             self.assertGreaterEqual(opened - pressed, DRAW_SECONDS)
             self.assertLess(opened - pressed, DRAW_SECONDS + 2.0)
 

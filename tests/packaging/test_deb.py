@@ -28,6 +28,7 @@ VERSION = os.environ.get("EGGDRAW_VERSION", "")
 EXPECTED = {"usr/bin/eggdraw": 0o755,
             f"usr/share/applications/{APP_ID}.desktop": 0o644,
             f"usr/share/metainfo/{APP_ID}.metainfo.xml": 0o644,
+            "usr/share/man/man1/eggdraw.1.gz": 0o644,
             "usr/share/doc/eggdraw/copyright": 0o644,
             "usr/share/doc/eggdraw/changelog.gz": 0o644}
 EXPECTED.update({f"usr/share/icons/hicolor/{n}x{n}/apps/eggdraw.png": 0o644 for n in ICON_SIZES})

@@ -33,9 +33,11 @@ EXPECTED = {"usr/bin/eggdraw": 0o755,
             "usr/share/doc/eggdraw/changelog.gz": 0o644}
 EXPECTED.update({f"usr/share/icons/hicolor/{n}x{n}/apps/eggdraw.png": 0o644 for n in ICON_SIZES})
 
-# Needs that no shared library reveals: Qt's platform plugins, a font for the
-# Chinese texts and the opener behind the forum link.
-DECLARED_DEPENDS = ["qt6-qpa-plugins", "fonts-wqy-microhei | fonts-noto-cjk", "xdg-utils"]
+# Needs that no shared library reveals: a font for the Chinese texts and the
+# opener behind the forum link.
+DECLARED_DEPENDS = ["fonts-wqy-microhei | fonts-noto-cjk", "xdg-utils"]
+# Loaded at run time, not linked: nothing shows without Qt's X11 platform plugin.
+RUNTIME_PLUGINS = ["qt6/plugins/platforms/libqxcb.so"]
 
 
 def run(argv, **kwargs):
@@ -179,6 +181,10 @@ class DebPackage(unittest.TestCase):
         for need in DECLARED_DEPENDS:
             with self.subTest(declared=need):
                 self.assertIn(need, texts)
+        for plugin in RUNTIME_PLUGINS:
+            with self.subTest(plugin=plugin):
+                owner = run(["dpkg", "-S", plugin]).split(":", 1)[0]
+                self.assertIn(owner, names, f"{plugin} comes from {owner}")
 
     def test_depends_installable_here(self):
         # Every group must name real packages at versions this Debian has: a

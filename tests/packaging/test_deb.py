@@ -19,6 +19,7 @@ import unittest
 from desktop import BUILD_DIR, Desktop
 
 CPACK = os.environ.get("EGGDRAW_CPACK", "cpack")
+LINTIAN = os.environ.get("EGGDRAW_LINTIAN", "lintian")
 APP_ID = os.environ.get("EGGDRAW_APP_ID", "io.github.eggdraw.eggdraw")
 ICON_SIZES = [int(s) for s in os.environ.get("EGGDRAW_ICON_SIZES", "16,32,48,64,128,256").split(",")]
 VERSION = os.environ.get("EGGDRAW_VERSION", "")
@@ -199,6 +200,16 @@ class DebPackage(unittest.TestCase):
         r = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--strict", self.root],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+    def test_lintian_finds_no_error_or_warning(self):
+        # Debian's own package checks, the pedantic ones included; what the
+        # package chooses to keep is overridden inside it, with its reason.
+        r = subprocess.run([LINTIAN, "--pedantic", "--display-info", "--show-overrides", self.deb],
+                           capture_output=True, text=True)
+        print(f"lintian --pedantic (exit {r.returncode}):\n{r.stdout}", end="", file=sys.stderr)
+        self.assertIn(r.returncode, (0, 2), r.stderr)  # 2: tags found, judged below
+        faults = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(faults, [])
 
     def test_menu_entry_points_at_installed_files(self):
         entry = self.desktop_entry()

@@ -19,6 +19,7 @@ import unittest
 from desktop import BUILD_DIR, Desktop
 
 CPACK = os.environ.get("EGGDRAW_CPACK", "cpack")
+LINTIAN = os.environ.get("EGGDRAW_LINTIAN", "lintian")
 APP_ID = os.environ.get("EGGDRAW_APP_ID", "io.github.eggdraw.eggdraw")
 ICON_SIZES = [int(s) for s in os.environ.get("EGGDRAW_ICON_SIZES", "16,32,48,64,128,256").split(",")]
 VERSION = os.environ.get("EGGDRAW_VERSION", "")
@@ -27,12 +28,17 @@ VERSION = os.environ.get("EGGDRAW_VERSION", "")
 # install rule, anything less a broken menu entry or a missing icon.
 EXPECTED = {"usr/bin/eggdraw": 0o755,
             f"usr/share/applications/{APP_ID}.desktop": 0o644,
-            f"usr/share/metainfo/{APP_ID}.metainfo.xml": 0o644}
+            f"usr/share/metainfo/{APP_ID}.metainfo.xml": 0o644,
+            "usr/share/man/man1/eggdraw.1.gz": 0o644,
+            "usr/share/doc/eggdraw/copyright": 0o644,
+            "usr/share/doc/eggdraw/changelog.gz": 0o644}
 EXPECTED.update({f"usr/share/icons/hicolor/{n}x{n}/apps/eggdraw.png": 0o644 for n in ICON_SIZES})
 
-# Needs that no shared library reveals: Qt's platform plugins, a font for the
-# Chinese texts and the opener behind the forum link.
-DECLARED_DEPENDS = ["qt6-qpa-plugins", "fonts-wqy-microhei | fonts-noto-cjk", "xdg-utils"]
+# Needs that no shared library reveals: a font for the Chinese texts and the
+# opener behind the forum link.
+DECLARED_DEPENDS = ["fonts-wqy-microhei | fonts-noto-cjk", "xdg-utils"]
+# Loaded at run time, not linked: nothing shows without Qt's X11 platform plugin.
+RUNTIME_PLUGINS = ["qt6/plugins/platforms/libqxcb.so"]
 
 
 def run(argv, **kwargs):
@@ -176,6 +182,10 @@ class DebPackage(unittest.TestCase):
         for need in DECLARED_DEPENDS:
             with self.subTest(declared=need):
                 self.assertIn(need, texts)
+        for plugin in RUNTIME_PLUGINS:
+            with self.subTest(plugin=plugin):
+                owner = run(["dpkg", "-S", plugin]).split(":", 1)[0]
+                self.assertIn(owner, names, f"{plugin} comes from {owner}")
 
     def test_depends_installable_here(self):
         # Every group must name real packages at versions this Debian has: a
@@ -190,6 +200,16 @@ class DebPackage(unittest.TestCase):
         r = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--strict", self.root],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+    def test_lintian_finds_no_error_or_warning(self):
+        # Debian's own package checks, the pedantic ones included; what the
+        # package chooses to keep is overridden inside it, with its reason.
+        r = subprocess.run([LINTIAN, "--pedantic", "--display-info", "--show-overrides", self.deb],
+                           capture_output=True, text=True)
+        print(f"lintian --pedantic (exit {r.returncode}):\n{r.stdout}", end="", file=sys.stderr)
+        self.assertIn(r.returncode, (0, 2), r.stderr)  # 2: tags found, judged below
+        faults = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(faults, [])
 
     def test_menu_entry_points_at_installed_files(self):
         entry = self.desktop_entry()

@@ -91,18 +91,23 @@ struct Light {
     }
 };
 
+// The colours of gold from its shaded side to its lit side.
+struct GoldTones {
+    Colour shadow, deep, base, bright;
+};
+constexpr GoldTones kEggGold{{172, 100, 0}, {234, 164, 4}, {253, 200, 10}, {255, 222, 62}};
+
 // The gold of the shell at a point whose surface normal is (nx, ny, nz).
-Colour gold_at(double nx, double ny, double nz, double grain) {
+Colour gold_at(double nx, double ny, double nz, double grain, const GoldTones& t = kEggGold) {
     static const Light L;
     const double diffuse = nx * L.lx + ny * L.ly + nz * L.lz;
-    const Colour shadow{172, 100, 0}, deep{234, 164, 4}, base{253, 200, 10}, bright{255, 222, 62};
     Colour c;
     if (diffuse < 0.3)
-        c = mix(shadow, deep, clamp01((diffuse + 0.35) / 0.65));
+        c = mix(t.shadow, t.deep, clamp01((diffuse + 0.35) / 0.65));
     else if (diffuse < 0.72)
-        c = mix(deep, base, (diffuse - 0.3) / 0.42);
+        c = mix(t.deep, t.base, (diffuse - 0.3) / 0.42);
     else
-        c = mix(base, bright, clamp01((diffuse - 0.72) / 0.26));
+        c = mix(t.base, t.bright, clamp01((diffuse - 0.72) / 0.26));
     // A glossy highlight: halfway vector between the light and the viewer.
     double hx = L.lx, hy = L.ly, hz = L.lz + 1;
     const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);

@@ -607,12 +607,16 @@ QLinearGradient ribbon_gold(double x0, double x1) {
                    {1, QColor(176, 118, 12)}});
 }
 
+// The right side of a block whose front is the given rectangle, receding in
+// its shade from the front edge to the back.
+void paint_side(QPainter& p, const QRectF& front, QColor near, QColor far) {
+    p.setBrush(across(front.right(), front.right() + kDepth.x(), {{0, near}, {1, far}}));
+    p.drawPolygon(side_of(front));
+}
+
 void paint_box_body(QPainter& p) {
-    const QColor edge(70, 4, 10);
-    p.setPen(QPen(edge, 0.8));
-    p.setBrush(across(kBodyFront.right(), kBodyFront.right() + kDepth.x(),
-                      {{0, QColor(88, 6, 14)}, {1, QColor(108, 8, 18)}}));
-    p.drawPolygon(side_of(kBodyFront));
+    p.setPen(QPen(QColor(70, 4, 10), 0.8));
+    paint_side(p, kBodyFront, QColor(88, 6, 14), QColor(108, 8, 18));
     p.setBrush(
         across(kBodyFront.left(), kBodyFront.right(),
                {{0, QColor(100, 8, 16)}, {0.7, QColor(150, 16, 28)}, {1, QColor(132, 12, 22)}}));
@@ -683,11 +687,8 @@ void paint_bow(QPainter& p) {
 }
 
 void paint_lid(QPainter& p) {
-    const QColor edge(172, 10, 22);
-    p.setPen(QPen(edge, 0.8));
-    p.setBrush(across(kLidFront.right(), kLidFront.right() + kDepth.x(),
-                      {{0, QColor(204, 22, 34)}, {1, QColor(184, 14, 26)}}));
-    p.drawPolygon(side_of(kLidFront));
+    p.setPen(QPen(QColor(172, 10, 22), 0.8));
+    paint_side(p, kLidFront, QColor(204, 22, 34), QColor(184, 14, 26));
     QLinearGradient front(0, kLidFront.top(), 0, kLidFront.bottom());
     front.setColorAt(0, QColor(236, 44, 52));
     front.setColorAt(1, QColor(188, 14, 26));

@@ -91,18 +91,23 @@ struct Light {
     }
 };
 
+// The colours of gold from its shaded side to its lit side.
+struct GoldTones {
+    Colour shadow, deep, base, bright;
+};
+constexpr GoldTones kEggGold{{172, 100, 0}, {234, 164, 4}, {253, 200, 10}, {255, 222, 62}};
+
 // The gold of the shell at a point whose surface normal is (nx, ny, nz).
-Colour gold_at(double nx, double ny, double nz, double grain) {
+Colour gold_at(double nx, double ny, double nz, double grain, const GoldTones& t = kEggGold) {
     static const Light L;
     const double diffuse = nx * L.lx + ny * L.ly + nz * L.lz;
-    const Colour shadow{172, 100, 0}, deep{234, 164, 4}, base{253, 200, 10}, bright{255, 222, 62};
     Colour c;
     if (diffuse < 0.3)
-        c = mix(shadow, deep, clamp01((diffuse + 0.35) / 0.65));
+        c = mix(t.shadow, t.deep, clamp01((diffuse + 0.35) / 0.65));
     else if (diffuse < 0.72)
-        c = mix(deep, base, (diffuse - 0.3) / 0.42);
+        c = mix(t.deep, t.base, (diffuse - 0.3) / 0.42);
     else
-        c = mix(base, bright, clamp01((diffuse - 0.72) / 0.26));
+        c = mix(t.base, t.bright, clamp01((diffuse - 0.72) / 0.26));
     // A glossy highlight: halfway vector between the light and the viewer.
     double hx = L.lx, hy = L.ly, hz = L.lz + 1;
     const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
@@ -354,10 +359,225 @@ double crack_alpha(int x, int y) {
     return clamp01(1.7 - distance_to_crack(x + 0.5, y + 0.5));
 }
 
-// ---- The gift box and the broken shell --------------------------------------
+// ---- The broken shell and the gift box --------------------------------------
+
+// The opened egg is the lower part of one big egg broken along two jagged rims:
+// the far rim tops its back wall and is its outline against the background; the
+// near rim tops its front wall and runs lower, so the inside shows between them.
+const Egg kBrokenEgg{187.0, -6.0, 262.0, 136.0};
+
+const std::vector<QPointF> kFarRimLeft{{85, 61},  {96, 76},   {106, 74},   {110, 90},
+                                       {126, 97}, {130, 110}, {141.5, 112}};
+const std::vector<QPointF> kFarRimRight{{289, 61}, {278, 74}, {268, 72},
+                                        {262, 88}, {248, 94}, {247, 107}};
+// From one tip down round the front of the box and up to the other tip.
+const std::vector<QPointF> kNearRim{
+    {85, 61},   {87, 73},   {96, 79},   {93, 94},   {104, 100}, {101, 117}, {113, 123}, {110, 140},
+    {122, 147}, {119, 164}, {131, 171}, {137, 188}, {150, 192}, {161, 189}, {172, 196}, {186, 190},
+    {199, 197}, {212, 190}, {226, 196}, {240, 188}, {250, 176}, {254, 160}, {252, 147}, {263, 140},
+    {260, 124}, {271, 117}, {268, 101}, {279, 94},  {277, 80},  {285, 73},  {289, 61}};
+
+QPainterPath polyline(const std::vector<QPointF>& pts) {
+    QPainterPath path(pts.front());
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
+    return path;
+}
+
+// The round of the egg's bottom, from the right tip down and up to the left one.
+QPainterPath shell_round() {
+    QPainterPath path(kFarRimRight.front());
+    path.cubicTo(302, 76, 309, 100, 309, 126);
+    path.cubicTo(298, 196, 240, 210, 188, 209);
+    path.cubicTo(136, 210, 78, 196, 62, 126);
+    path.cubicTo(61, 100, 70, 76, 85, 61);
+    return path;
+}
+
+// The egg's bottom against the background: round below, open between the far
+// rims, whose hidden ends meet behind the box.
+QPainterPath shell_outline() {
+    QPainterPath path = polyline(kFarRimLeft);
+    path.lineTo(160, 128);
+    path.lineTo(222, 128);
+    for (auto it = kFarRimRight.rbegin() + 1; it != kFarRimRight.rend(); ++it)
+        path.lineTo(*it);
+    path.connectPath(shell_round());
+    path.closeSubpath();
+    return path;
+}
+
+// Everything above the near rim: the inside of the shell and what stands in it.
+QPainterPath above_near_rim() {
+    QPainterPath path = polyline(kNearRim);
+    path.lineTo(289, 0);
+    path.lineTo(85, 0);
+    path.closeSubpath();
+    return path;
+}
+
+// How much of each pixel a shape covers, 0 to 255.
+QImage coverage(const std::function<void(QPainter&)>& paint) {
+    QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRect(62, 61, 247, 148)); // columns 62-308, rows 61-208
+    paint(p);
+    return mask;
+}
+
+double covered(const QImage& mask, int x, int y) {
+    return mask.constScanLine(y)[x] / 255.0;
+}
+
+QImage filled(const QPainterPath& path) {
+    return coverage([&](QPainter& p) { p.fillPath(path, Qt::white); });
+}
+
+QImage stroked(const QPainterPath& path, double width) {
+    return coverage([&](QPainter& p) {
+        p.strokePath(path, QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    });
+}
+
+// Both walls take their normals from the one big egg, so they share its light.
+void shell_normal(int x, int y, double& nx, double& ny, double& nz) {
+    static const double pmax = kBrokenEgg.profile_max();
+    const double hw = kBrokenEgg.half_width(y + 0.5, pmax);
+    egg_normal((x + 0.5 - kBrokenEgg.cx) / hw, kBrokenEgg.v_at(y + 0.5), nx, ny, nz);
+}
+
+// The outside of the front wall: lit like the whole egg of the cover, its
+// shadow a little warmer and lighter, since the wall is seen from close by.
+Colour shell_outside(int x, int y) {
+    static constexpr GoldTones tones{{206, 144, 4}, {238, 172, 6}, {253, 200, 10}, {255, 220, 50}};
+    double nx, ny, nz;
+    shell_normal(x, y, nx, ny, nz);
+    return gold_at(nx, ny, nz, shell_grain(x, y, 23), tones);
+}
+
+// The inside of the back wall faces the other way: the left side catches the
+// light from the upper right, the right side lies in its own shadow. It is a
+// deeper, smoother orange than the outside, and darker where the box shades it.
+Colour shell_inside(int x, int y, double shade) {
+    static constexpr GoldTones tones{{170, 92, 2}, {222, 138, 6}, {248, 184, 26}, {255, 214, 70}};
+    double nx, ny, nz;
+    shell_normal(x, y, nx, ny, nz);
+    const Colour c = gold_at(-nx, -ny, nz, 0.5 * shell_grain(x, y, 29), tones);
+    return mix(c, Colour{120, 52, 0}, 0.45 * shade);
+}
+
+const Colour kBreak{69, 49, 6};
+
+// The shadow a shape throws down and to the left onto the inside of the shell:
+// its outline blurred and shifted away from the light.
+std::vector<double> shadow_of(const QPainterPath& shape) {
+    const QImage mask = filled(shape);
+    constexpr int kR = 5, kDx = -3, kDy = 5;
+    std::vector<double> rows(std::size_t(kWidth) * kHeight), out(rows.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double sum = 0;
+            for (int i = -kR; i <= kR; ++i)
+                sum += covered(mask, std::clamp(x - kDx + i, 0, kWidth - 1), y);
+            rows[std::size_t(y) * kWidth + x] = sum / (2 * kR + 1);
+        }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double sum = 0;
+            for (int i = -kR; i <= kR; ++i)
+                sum += rows[std::size_t(std::clamp(y - kDy + i, 0, kHeight - 1)) * kWidth + x];
+            out[std::size_t(y) * kWidth + x] = sum / (2 * kR + 1);
+        }
+    return out;
+}
+
+// The shell behind the box: the inside, edged by the far rim's broken thickness
+// and shaded by the box's body.
+void paint_shell_inside(Picture& pic, const QPainterPath& body) {
+    const QImage shell = filled(shell_outline());
+    QPainterPath rims = polyline(kFarRimLeft);
+    rims.addPath(polyline(kFarRimRight));
+    const QImage rim = stroked(rims, 3.5);
+    const std::vector<double> shade = shadow_of(body);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double a = covered(shell, x, y);
+            if (a <= 0)
+                continue;
+            const Colour c = mix(shell_inside(x, y, shade[std::size_t(y) * kWidth + x]), kBreak,
+                                 covered(rim, x, y));
+            pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a));
+        }
+}
+
+// How far each pixel lies from the round of the shell, for darkening the
+// outside where it turns away towards its outline.
+std::vector<double> distance_to_round() {
+    const QPainterPath round = shell_round();
+    std::vector<QPointF> pts;
+    for (int i = 0; i <= 600; ++i)
+        pts.push_back(round.pointAtPercent(i / 600.0));
+    std::vector<double> out(std::size_t(kWidth) * kHeight, 1e9);
+    for (int y = 55; y < kHeight; ++y)
+        for (int x = 55; x < 315; ++x) {
+            double best = 1e9;
+            for (const QPointF& p : pts)
+                best = std::min(best, std::hypot(x + 0.5 - p.x(), y + 0.5 - p.y()));
+            out[std::size_t(y) * kWidth + x] = best;
+        }
+    return out;
+}
+
+// The light's reflection on the outside of the right half, long along its curve.
+double shell_gloss(int x, int y) {
+    const double dx = (x + 0.5 - 294) / 6.5, dy = (y + 0.5 - 104) / 17;
+    const double along = dx * std::cos(0.35) + dy * std::sin(0.35),
+                 across = -dx * std::sin(0.35) + dy * std::cos(0.35);
+    return std::exp(-(along * along + across * across) * 1.6);
+}
+
+// The front wall in front of the box, its broken top showing the shell's thickness.
+void paint_shell_front(Picture& pic) {
+    const QImage shell = filled(shell_outline());
+    const QImage open = filled(above_near_rim());
+    const QImage rim = stroked(polyline(kNearRim), 8);
+    const std::vector<double> edge = distance_to_round();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double a = covered(shell, x, y) * (1 - covered(open, x, y));
+            if (a <= 0)
+                continue;
+            Colour c = shell_outside(x, y);
+            c = mix(c, Colour{255, 246, 196}, 0.8 * shell_gloss(x, y));
+            const double turn = std::exp(-edge[std::size_t(y) * kWidth + x] / 4.5);
+            c = mix(c, Colour{c.r * 0.84, c.g * 0.74, c.b * 0.5}, 0.6 * turn);
+            c = mix(c, kBreak, covered(rim, x, y));
+            pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a));
+        }
+}
+
+// The gift box in an oblique view from a little left of it and above: its back
+// edges lie up and to the right of its front ones, so the lid shows its top,
+// front and right side, and the body its front and right side.
+const QPointF kDepth(9, -32.4);
+const QRectF kLidFront(133, 142, 103, 9);
+const QRectF kBodyFront(138, 151, 93, 50);
+constexpr double kRibbonX = 184.5, kRibbonHalf = 5;
+
+QPolygonF side_of(const QRectF& front) {
+    return QPolygonF{} << front.topRight() << front.topRight() + kDepth
+                       << front.bottomRight() + kDepth << front.bottomRight();
+}
+
+QPolygonF lid_top() {
+    return QPolygonF{} << kLidFront.topLeft() << kLidFront.topRight()
+                       << kLidFront.topRight() + kDepth << kLidFront.topLeft() + kDepth;
+}
 
 void paint_snowflake(QPainter& p, QPointF c, double r) {
-    p.setPen(QPen(QColor(255, 255, 255), 1.3, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor(255, 255, 255), 1.2, Qt::SolidLine, Qt::RoundCap));
     for (int k = 0; k < 6; ++k) {
         const double a = k * M_PI / 3;
         const QPointF d(std::cos(a), std::sin(a));
@@ -370,132 +590,179 @@ void paint_snowflake(QPainter& p, QPointF c, double r) {
     }
 }
 
-void paint_gift_box(QPainter& p) {
-    p.setRenderHint(QPainter::Antialiasing);
-    // Body: dark red, snowflakes on it.
-    const QRectF body(146, 146, 86, 47);
-    QLinearGradient shade(body.left(), 0, body.right(), 0);
-    shade.setColorAt(0, QColor(96, 6, 14));
-    shade.setColorAt(0.6, QColor(150, 14, 26));
-    shade.setColorAt(1, QColor(112, 8, 18));
-    p.setPen(Qt::NoPen);
-    p.setBrush(shade);
-    p.drawRect(body);
+QLinearGradient across(double x0, double x1, const std::vector<std::pair<double, QColor>>& stops) {
+    QLinearGradient g(x0, 0, x1, 0);
+    for (const auto& [at, colour] : stops)
+        g.setColorAt(at, colour);
+    return g;
+}
+
+// Satin gold: bright along the middle of the band, darker at its edges.
+QLinearGradient ribbon_gold(double x0, double x1) {
+    return across(x0, x1,
+                  {{0, QColor(184, 124, 14)},
+                   {0.3, QColor(246, 204, 84)},
+                   {0.45, QColor(255, 236, 150)},
+                   {0.7, QColor(236, 184, 52)},
+                   {1, QColor(176, 118, 12)}});
+}
+
+// The right side of a block whose front is the given rectangle, receding in
+// its shade from the front edge to the back.
+void paint_side(QPainter& p, const QRectF& front, QColor near, QColor far) {
+    p.setBrush(across(front.right(), front.right() + kDepth.x(), {{0, near}, {1, far}}));
+    p.drawPolygon(side_of(front));
+}
+
+void paint_box_body(QPainter& p) {
+    p.setPen(QPen(QColor(70, 4, 10), 0.8));
+    paint_side(p, kBodyFront, QColor(88, 6, 14), QColor(108, 8, 18));
+    p.setBrush(
+        across(kBodyFront.left(), kBodyFront.right(),
+               {{0, QColor(100, 8, 16)}, {0.7, QColor(150, 16, 28)}, {1, QColor(132, 12, 22)}}));
+    p.drawRect(kBodyFront);
     p.save();
-    p.setClipRect(body);
+    p.setClipRect(kBodyFront);
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 6; ++col)
-            paint_snowflake(p, QPointF(152 + col * 16 + (row % 2) * 8, 156 + row * 15), 5.2);
+        for (int col = 0; col < 6; ++col) {
+            const QPointF at(146 + col * 16 + (row % 2) * 8, 163 + row * 14);
+            if (std::abs(at.x() - kRibbonX) > kRibbonHalf + 4) // none half-hidden by the ribbon
+                paint_snowflake(p, at, 5.2);
+        }
     p.restore();
-    // Lid: the top seen from above with a white sheen in its middle, then its front band.
-    QPolygonF top;
-    top << QPointF(137, 109.6) << QPointF(241, 109.6) << QPointF(250, 137) << QPointF(128, 137);
-    QLinearGradient lid(0, 109, 0, 137);
-    lid.setColorAt(0, QColor(236, 48, 52));
-    lid.setColorAt(1, QColor(200, 22, 32));
-    p.setBrush(lid);
-    p.setPen(QPen(QColor(150, 10, 20), 1.0));
-    p.drawPolygon(top);
-    QRadialGradient sheen(189, 122, 34);
-    sheen.setColorAt(0, QColor(255, 255, 255, 255));
-    sheen.setColorAt(0.45, QColor(255, 255, 255, 235));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
-    p.save();
-    p.setClipRegion(QRegion(top.toPolygon()));
-    p.translate(189, 122);
-    p.scale(1.0, 0.3);
-    p.translate(-189, -122);
+    // The lid's shadow along the top of the body.
+    QLinearGradient shadow(0, kBodyFront.top(), 0, kBodyFront.top() + 5);
+    shadow.setColorAt(0, QColor(30, 0, 4, 90));
+    shadow.setColorAt(1, QColor(30, 0, 4, 0));
     p.setPen(Qt::NoPen);
-    p.setBrush(sheen);
-    p.drawEllipse(QPointF(189, 122), 40, 40);
-    p.restore();
-    QLinearGradient band(0, 137, 0, 151);
-    band.setColorAt(0, QColor(176, 16, 28));
-    band.setColorAt(1, QColor(124, 8, 18));
-    p.setBrush(band);
-    p.setPen(QPen(QColor(110, 6, 14), 1.0));
-    p.drawRect(QRectF(128, 137, 122, 14));
+    p.setBrush(shadow);
+    p.drawRect(QRectF(kBodyFront.left(), kBodyFront.top(), kBodyFront.width(), 5));
+    // The ribbon down the front.
+    p.setBrush(ribbon_gold(kRibbonX - kRibbonHalf, kRibbonX + kRibbonHalf));
+    p.setPen(QPen(QColor(150, 96, 8), 0.7));
+    p.drawRect(
+        QRectF(kRibbonX - kRibbonHalf, kBodyFront.top(), 2 * kRibbonHalf, kBodyFront.height()));
 }
 
-struct ShellHalf {
-    std::vector<QPointF> brk; // the broken edge, from the tip down to the bottom
-    QPainterPath outer;       // the rest of the outline, from the bottom back to the tip
-};
-
-QPainterPath half_path(const ShellHalf& h) {
-    QPainterPath path;
-    path.moveTo(h.brk.front());
-    for (std::size_t i = 1; i < h.brk.size(); ++i)
-        path.lineTo(h.brk[i]);
-    path.connectPath(h.outer);
-    path.closeSubpath();
-    return path;
-}
-
-ShellHalf left_half() {
-    ShellHalf h;
-    h.brk = {{85, 61},   {96, 76},   {106, 74},  {110, 90},  {126, 97},
-             {130, 110}, {146, 117}, {137, 133}, {152, 142}, {145, 160},
-             {157, 170}, {151, 185}, {167, 193}, {188, 197}, {188, 209}};
-    h.outer.moveTo(188, 209);
-    h.outer.cubicTo(136, 210, 78, 196, 62, 126);
-    h.outer.cubicTo(61, 100, 70, 76, 85, 61);
-    return h;
-}
-
-ShellHalf right_half() {
-    ShellHalf h;
-    h.brk = {{289, 61},  {278, 74},  {268, 72},  {262, 88},  {248, 94},
-             {247, 107}, {229, 113}, {237, 129}, {223, 139}, {231, 156},
-             {218, 166}, {225, 182}, {208, 191}, {188, 197}, {188, 209}};
-    h.outer.moveTo(188, 209);
-    h.outer.cubicTo(240, 210, 298, 196, 309, 126);
-    h.outer.cubicTo(309, 100, 302, 76, 289, 61);
-    return h;
-}
-
-// The shell's gold comes from one big egg's normals, so both halves share
-// the light: darker to the lower left, a light patch at the upper right.
-const Egg kBrokenEgg{187.0, -6.0, 262.0, 136.0};
-
-void paint_shell(Picture& pic, const ShellHalf& half) {
-    const QPainterPath path = half_path(half);
-    QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
-    mask.fill(0);
-    QImage band = mask;
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(QRect(62, 61, 247, 148)); // columns 62-308, rows 61-208
-        p.fillPath(path, QColor(255, 255, 255));
+// A bow of the ribbon, drawn round its knot at the origin.
+void paint_bow(QPainter& p) {
+    const QPointF knot(0, 0);
+    const QColor line(150, 96, 8);
+    p.setPen(QPen(line, 0.8));
+    for (int side : {-1, 1}) {
+        const auto at = [&](double dx, double dy) { return QPointF(side * dx, dy); };
+        // A tail hanging down from the knot, cut in a V.
+        QPainterPath tail(at(1, 2));
+        tail.lineTo(at(10, 16));
+        tail.lineTo(at(7, 14));
+        tail.lineTo(at(4, 18));
+        tail.lineTo(at(-3, 4));
+        tail.closeSubpath();
+        p.setBrush(ribbon_gold(-8, 8));
+        p.drawPath(tail);
+        // A loop: out from the knot, round and back.
+        QPainterPath loop(knot);
+        loop.cubicTo(at(6, -12), at(24, -12), at(22, -2));
+        loop.cubicTo(at(21, 6), at(8, 6), knot);
+        QRadialGradient g(at(14, -5), 14);
+        g.setColorAt(0, QColor(255, 238, 156));
+        g.setColorAt(0.6, QColor(240, 190, 62));
+        g.setColorAt(1, QColor(188, 128, 16));
+        p.setBrush(g);
+        p.drawPath(loop);
+        // The fold inside the loop.
+        QPainterPath fold(at(3, -1));
+        fold.cubicTo(at(8, -7), at(16, -7), at(17, -3));
+        fold.cubicTo(at(13, -2), at(8, -1), at(3, -1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(176, 116, 14, 200));
+        p.drawPath(fold);
+        p.setPen(QPen(line, 0.8));
     }
-    {
-        // The broken edge shows the shell's thickness: a band just inside the outline.
-        QPainter p(&band);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipPath(path);
-        QPainterPath edge;
-        edge.moveTo(half.brk.front());
-        for (std::size_t i = 1; i < half.brk.size(); ++i)
-            edge.lineTo(half.brk[i]);
-        p.strokePath(edge,
-                     QPen(QColor(255, 255, 255), 7, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-    }
-    const double pmax = kBrokenEgg.profile_max();
-    const Colour brown{69, 49, 6};
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double a = mask.pixelColor(x, y).red() / 255.0;
+    QRadialGradient k(QPointF(1, -1.5), 6);
+    k.setColorAt(0, QColor(255, 236, 150));
+    k.setColorAt(1, QColor(200, 140, 24));
+    p.setBrush(k);
+    p.drawRoundedRect(QRectF(-4.5, -5, 9, 10), 3, 3);
+}
+
+void paint_lid(QPainter& p) {
+    p.setPen(QPen(QColor(172, 10, 22), 0.8));
+    paint_side(p, kLidFront, QColor(204, 22, 34), QColor(184, 14, 26));
+    QLinearGradient front(0, kLidFront.top(), 0, kLidFront.bottom());
+    front.setColorAt(0, QColor(236, 44, 52));
+    front.setColorAt(1, QColor(188, 14, 26));
+    p.setBrush(front);
+    p.drawRect(kLidFront);
+    QLinearGradient top(0, kLidFront.top() + kDepth.y(), 0, kLidFront.top());
+    top.setColorAt(0, QColor(226, 34, 44));
+    top.setColorAt(1, QColor(212, 24, 36));
+    p.setBrush(top);
+    p.drawPolygon(lid_top());
+}
+
+double smoothstep(double e0, double e1, double v) {
+    const double t = clamp01((v - e0) / (e1 - e0));
+    return t * t * (3 - 2 * t);
+}
+
+// The lid's lacquer mirrors a broad soft light whose right end is the prize
+// label's (133, 95, 100 x 49), so that the drawn entry's blue stands on near-white;
+// the red shows in a rim round it and beyond the label to the right.
+void paint_lid_sheen(QImage& img) {
+    const double left = 138, right = 232.5, top = 109, bottom = 139.5, round = 7;
+    for (int y = 100; y < 150; ++y)
+        for (int x = 120; x < 255; ++x) {
+            const QPointF c(x + 0.5, y + 0.5);
+            // Depth into the top (0 at the front, 1 at the back) and place along it.
+            const double v = (kLidFront.top() - c.y()) / -kDepth.y();
+            const double u = (c.x() - kLidFront.left() - v * kDepth.x()) / kLidFront.width();
+            if (u <= 0 || u >= 1 || v <= 0 || v >= 1)
+                continue;
+            const double inset = std::min({u * kLidFront.width(), (1 - u) * kLidFront.width(),
+                                           v * -kDepth.y(), (1 - v) * -kDepth.y()});
+            // Signed distance to a rounded rectangle.
+            const double qx = std::abs(c.x() - (left + right) / 2) - ((right - left) / 2 - round);
+            const double qy = std::abs(c.y() - (top + bottom) / 2) - ((bottom - top) / 2 - round);
+            const double d = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) +
+                             std::min(std::max(qx, qy), 0.0) - round;
+            // Brightest at its upper left, as a lamp's reflection falls, with two
+            // fainter bands across it like the panes of a window.
+            const double t = (c.x() - left) / (right - left), s = (c.y() - top) / (bottom - top);
+            const double panes =
+                0.07 * (smoothstep(0.0, 1.0, 1 - std::abs(t + 0.4 * s - 0.52) / 0.05) +
+                        smoothstep(0.0, 1.0, 1 - std::abs(t + 0.4 * s - 0.62) / 0.025));
+            const double glow = 0.98 - 0.16 * clamp01(0.6 * t + 0.4 * s) - panes;
+            const double a = (1 - smoothstep(-1.5, 1.5, d)) * smoothstep(0.2, 1.0, inset) * glow;
             if (a <= 0)
                 continue;
-            const double hw = kBrokenEgg.half_width(y + 0.5, pmax);
-            double nx, ny, nz;
-            egg_normal((x + 0.5 - kBrokenEgg.cx) / hw, kBrokenEgg.v_at(y + 0.5), nx, ny, nz);
-            Colour c = gold_at(nx, ny, nz, shell_grain(x, y, 23));
-            const double edge = band.pixelColor(x, y).red() / 255.0;
-            c = mix(c, brown, edge);
-            pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a));
+            const QRgb was = img.pixel(x, y);
+            img.setPixel(x, y,
+                         qRgb(to8(lerp(qRed(was), 255, a)), to8(lerp(qGreen(was), 255, a)),
+                              to8(lerp(qBlue(was), 255, a))));
         }
+}
+
+QPainterPath body_outline() {
+    QPainterPath path;
+    path.addPolygon(side_of(kBodyFront));
+    path.addRect(kBodyFront);
+    return path.simplified();
+}
+
+void paint_gift_box(QImage& img) {
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint_box_body(p);
+        p.save();
+        p.translate(kRibbonX, 160);
+        p.scale(0.86, 0.86);
+        paint_bow(p);
+        p.restore();
+        paint_lid(p);
+    }
+    paint_lid_sheen(img);
 }
 
 } // namespace
@@ -505,14 +772,12 @@ Picture draw_cover() {
 }
 
 Picture draw_face() {
-    QImage img = to_qimage(Picture(kWidth, kHeight, kYellow));
-    {
-        QPainter p(&img);
-        paint_gift_box(p);
-    }
-    Picture pic = from_qimage(img);
-    paint_shell(pic, left_half());
-    paint_shell(pic, right_half());
+    Picture pic(kWidth, kHeight, kYellow);
+    paint_shell_inside(pic, body_outline());
+    QImage img = to_qimage(pic);
+    paint_gift_box(img);
+    pic = from_qimage(img);
+    paint_shell_front(pic);
     return pic;
 }
 

@@ -2,6 +2,9 @@
 #include "media/assets.h"
 #include "tests/media/assets_util.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -146,6 +149,53 @@ TEST(FaceImage, ShowsTheGiftBoxAndTheBrokenEdge) {
     EXPECT_GT(snow, 60) << "white snowflakes on the body";
     EXPECT_GT(brown, 400) << "the dark brown band along the break";
     EXPECT_GT(gold, 10000) << "an orange-gold shell";
+}
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two colours,
+// as the usual legibility guidelines define them.
+double luminance(Rgb c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(Rgb a, Rgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(FaceImage, TheDrawnEntryReadsOverThePrizeLabel) {
+    const Image img = decode_png(file_of(face_image), false);
+    ASSERT_EQ(img.width, 378);
+    // The entry is bold blue in the label at 133, 95, 100 x 49; text wants 4.5:1.
+    const Rgb blue{0, 0, 255};
+    const auto reads = [&](int x, int y) { return contrast(img.at(x, y), blue) >= 4.5; };
+    int readable = 0, on_lid = 0;
+    for (int y = 95; y <= 143; ++y)
+        for (int x = 133; x <= 232; ++x) {
+            readable += reads(x, y);
+            on_lid += y >= 111 && reads(x, y);
+        }
+    const double share = readable / 4900.0, lid_share = on_lid / 3300.0;
+    std::printf("blue text reaches 4.5:1 over %.1f %% of the prize label (floor 80 %%), "
+                "%.1f %% of its rows on the lid\n",
+                100 * share, 100 * lid_share);
+    EXPECT_GE(share, 0.80);
+    // The second and third lines fall on the lid: its highlight must carry them.
+    EXPECT_GE(lid_share, 0.72);
+
+    // Across the lid's whole width (columns 133-245) the light part lies under
+    // the label, not off to a side of it.
+    int light = 0;
+    double sum_x = 0;
+    for (int y = 111; y <= 143; ++y)
+        for (int x = 133; x <= 245; ++x)
+            if (reads(x, y))
+                ++light, sum_x += x;
+    ASSERT_GT(light, 0);
+    EXPECT_NEAR(sum_x / light, 182.5, 5) << "the lid's highlight is centred under the label";
 }
 
 TEST(CoverImage, AnUprightEggAndAHammerThatDoNotTouch) {

@@ -2,8 +2,8 @@
 // frame had stayed its time) and how long play_sound takes to return.
 // Needs an X server (xvfb-run -a bench_media); a sound server is optional.
 #include "media_fixtures.h"
-#include "platform/picture_box_probe.h"
-#include "platform/picture_box_qt.h"
+#include "platform/qt/picture_box_probe.h"
+#include "platform/qt/picture_box_qt.h"
 #include "platform/sound.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The picture box on a real X server: still pictures by placement, and the
 // animation's own schedule, watched through the frame probe.
 #include "media_fixtures.h"
-#include "platform/picture_box_probe.h"
-#include "platform/picture_box_qt.h"
+#include "platform/qt/picture_box_probe.h"
+#include "platform/qt/picture_box_qt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/wav.h"
+#include "platform/core/wav.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Sound through PulseAudio's simple API: one worker thread and one stream per
 // playback, so playbacks overlap and are mixed by the server, and nothing of a
 // playback runs on the interface thread.
+#include "platform/core/wav.h"
 #include "platform/sound.h"
-#include "platform/wav.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>

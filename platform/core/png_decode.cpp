@@ -1,4 +1,4 @@
-#include "platform/png_decode.h"
+#include "platform/core/png_decode.h"
 
 #include <png.h>
 

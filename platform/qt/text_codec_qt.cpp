@@ -1,4 +1,4 @@
-#include "platform/text_codec_qt.h"
+#include "platform/qt/text_codec_qt.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
-#include "platform/widgets_qt.h"
+#include "platform/qt/widgets_qt.h"
 
-#include "platform/text_codec_qt.h"
+#include "platform/qt/text_codec_qt.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "platform/window_xcb.h"
+#include "platform/x11/window_xcb.h"
 
 #include <QGuiApplication>
 

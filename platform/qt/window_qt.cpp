@@ -3,11 +3,11 @@
 
 #include "platform/clock.h"
 #include "platform/notify.h"
-#include "platform/picture_box_qt.h"
+#include "platform/qt/picture_box_qt.h"
+#include "platform/qt/text_codec_qt.h"
+#include "platform/qt/widgets_qt.h"
 #include "platform/sound.h"
-#include "platform/text_codec_qt.h"
-#include "platform/widgets_qt.h"
-#include "platform/window_xcb.h"
+#include "platform/x11/window_xcb.h"
 
 #include "media/assets.h"
 

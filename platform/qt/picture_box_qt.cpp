@@ -1,7 +1,7 @@
-#include "platform/picture_box_qt.h"
-#include "platform/gif_decoder.h"
-#include "platform/picture_box_probe.h"
-#include "platform/png_decode.h"
+#include "platform/qt/picture_box_qt.h"
+#include "platform/core/gif_decoder.h"
+#include "platform/core/png_decode.h"
+#include "platform/qt/picture_box_probe.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>

@@ -1,5 +1,5 @@
 # The X11 hot-key backend. An object library of its own, so that a test probe
-# can pair it with a send_feedback of its own instead of the window backend's.
+# can set it up with a sink of its own, without the window backend.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
 add_library(eggdraw_hotkey_xcb OBJECT ${CMAKE_CURRENT_LIST_DIR}/x11/hotkey_xcb.cpp)
 target_include_directories(eggdraw_hotkey_xcb PUBLIC ${CMAKE_SOURCE_DIR})

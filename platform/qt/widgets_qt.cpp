@@ -116,7 +116,7 @@ int FormWindow::control_index(const QObject* widget) const {
 
 void FormWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    window_close_requested(this);
+    emit close_requested();
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -133,7 +133,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
             return false;
         const int index = control_index(watched);
         if (index >= 0)
-            control_left_pressed(this, index);
+            emit control_left_pressed(index);
         return false;
     }
     default:

@@ -62,6 +62,12 @@ class FormWindow : public QWidget {
     // The form's index of a control widget, or -1.
     int control_index(const QObject* widget) const;
 
+  signals:
+    // A close request reached the window: its close box, its window menu, Esc.
+    void close_requested();
+    // The left mouse button went down on the control at this index of the form.
+    void control_left_pressed(int index);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     // The window watches its own controls: key rules and left presses.
@@ -71,8 +77,3 @@ class FormWindow : public QWidget {
     bool apply_key_rules(QKeyEvent* key);
     void move_focus(bool forward);
 };
-
-// Defined by window_qt.cpp: a close request reached the window (close box,
-// window menu, Esc); and a left press reached one of its controls.
-void window_close_requested(FormWindow* window);
-void control_left_pressed(FormWindow* window, int control_index);

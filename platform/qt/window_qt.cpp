@@ -2,11 +2,11 @@
 #include "platform/window.h"
 
 #include "platform/clock.h"
-#include "platform/notify.h"
 #include "platform/qt/picture_box_qt.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/sound.h"
+#include "platform/x11/hotkey_xcb.h"
 #include "platform/x11/window_xcb.h"
 
 #include "media/assets.h"
@@ -309,16 +309,23 @@ void set_program_icon() {
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
+// The hot-key backend's sink: a press of a registered key raises the feedback
+// event of the label it was registered for.
+void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t second) {
+    for (FormWindow* w : std::vector<FormWindow*>(live_windows)) {
+        if (w->gone)
+            continue;
+        for (std::size_t i = 0; i < w->controls.size(); ++i) {
+            if (reinterpret_cast<std::uintptr_t>(w->controls[i]) != receiver)
+                continue;
+            if (w->form.controls[i].kind == ControlKind::label)
+                run_bindings(w, w->form.controls[i].name, EventKind::feedback, {0, first, second});
+            return;
+        }
+    }
+}
+
 } // namespace
-
-void window_close_requested(FormWindow* window) {
-    destroy_now(window);
-}
-
-void control_left_pressed(FormWindow* window, int control_index) {
-    run_bindings(window, window->form.controls[std::size_t(control_index)].name,
-                 EventKind::left_press, {});
-}
 
 bool platform_init(std::span<const WindowForm* const> forms) {
     if (!qApp) {
@@ -334,6 +341,7 @@ bool platform_init(std::span<const WindowForm* const> forms) {
         new QApplication(argc, argv);
         qApp->installEventFilter(new QuitHold(qApp));
         set_program_icon();
+        set_up_hot_keys(send_feedback);
     }
     for (const WindowForm* form : forms)
         if (!form || !form_problem(*form).empty())
@@ -356,6 +364,10 @@ bool open_window(const WindowForm& form) {
     FormWindow* w = build_window(form);
     if (!w)
         return false;
+    QObject::connect(w, &FormWindow::close_requested, w, [w] { destroy_now(w); });
+    QObject::connect(w, &FormWindow::control_left_pressed, w, [w](int index) {
+        run_bindings(w, w->form.controls[std::size_t(index)].name, EventKind::left_press, {});
+    });
     live_windows.push_back(w);
     place_window(w);
     // At the first activation the focus goes to the first control Tab visits.
@@ -526,22 +538,8 @@ std::uintptr_t window_handle(ControlRef control) {
     if (!f.widget)
         return 0;
     // The window's handle is its native one, which the hot-key backend can use;
-    // a control's is the widget's address, which only send_feedback resolves.
+    // a control's is the widget's address, which only the hot-key sink resolves.
     if (!f.form)
         return std::uintptr_t(f.window->winId());
     return reinterpret_cast<std::uintptr_t>(f.widget);
-}
-
-void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t second) {
-    for (FormWindow* w : std::vector<FormWindow*>(live_windows)) {
-        if (w->gone)
-            continue;
-        for (std::size_t i = 0; i < w->controls.size(); ++i) {
-            if (reinterpret_cast<std::uintptr_t>(w->controls[i]) != receiver)
-                continue;
-            if (w->form.controls[i].kind == ControlKind::label)
-                run_bindings(w, w->form.controls[i].name, EventKind::feedback, {0, first, second});
-            return;
-        }
-    }
 }

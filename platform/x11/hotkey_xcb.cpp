@@ -1,7 +1,7 @@
 // The system-wide hot key on X11: a passive grab of the key on the root window,
 // watched from a native event filter on the interface thread.
+#include "platform/x11/hotkey_xcb.h"
 #include "platform/hotkey.h"
-#include "platform/notify.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -35,7 +35,7 @@ struct HotKeyState {
     std::int32_t counter = 0;
     std::int32_t last_identifier = 0;
     std::uintptr_t receiver = 0;
-    bool owner_hooked = false;
+    HotKeySink sink;
     std::uint16_t lock_masks = XCB_MOD_MASK_LOCK; // plus Num Lock's, once known
     std::vector<Grab> grabs;
 };
@@ -229,8 +229,8 @@ struct HotKeyFilter final : QAbstractNativeEventFilter {
             if (g.keycode != key->detail || g.modifiers != held)
                 continue;
             ours = true;
-            if (kind == XCB_KEY_PRESS)
-                send_feedback(state().receiver, g.identifier, 0);
+            if (kind == XCB_KEY_PRESS && state().sink)
+                state().sink(state().receiver, g.identifier, 0);
         }
         return ours;
     }
@@ -269,16 +269,18 @@ bool grab_all_variants(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t key
 
 } // namespace
 
+void set_up_hot_keys(HotKeySink sink) {
+    state().sink = std::move(sink);
+    static HotKeyFilter filter;
+    if (qGuiApp)
+        qGuiApp->installNativeEventFilter(&filter);
+}
+
 std::int32_t register_hot_key(std::uintptr_t owner, std::uintptr_t receiver,
                               std::int32_t modifier_code, std::int32_t key_code) {
     HotKeyState& s = state();
     s.receiver = receiver;
     const std::uint32_t flags = system_flags(modifier_code);
-    if (!s.owner_hooked && qGuiApp) {
-        static HotKeyFilter filter;
-        qGuiApp->installNativeEventFilter(&filter);
-        s.owner_hooked = true;
-    }
     ++s.counter;
     s.last_identifier = first_identifier_base + s.counter;
 

@@ -1,6 +1,6 @@
 """The X11 hot-key backend on a real X server under openbox, driven through XTEST.
 
-hotkey_probe links the real backend with a send_feedback of its own that prints
+hotkey_probe sets the real backend up with a sink of its own that prints
 each notification; key_grabber plays a rival client holding a key combination.
 """
 import os

@@ -1,4 +1,5 @@
 #include "board/board.h"
+#include "media/assets.h"
 #include "platform/window.h"
 #include "preset/preset.h"
 
@@ -7,7 +8,7 @@ namespace {
 const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
 
 int start_program() {
-    if (!platform_init(forms))
+    if (!platform_init(forms, program_icon))
         fatal_error("载入窗口模板数据段出错!", "BoardWindow");
     if (!open_window(BoardWindow))
         fatal_error("载入启动窗口失败", "BoardWindow");

@@ -8,9 +8,6 @@ target_sources(eggdraw_platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/x11/window_xcb.cpp)
 target_link_libraries(eggdraw_platform PUBLIC PkgConfig::EGGDRAW_XCB)
 
-# The program icon comes from the media blocks.
-target_link_libraries(eggdraw_platform PUBLIC eggdraw_media)
-
 # The sanitizer build checks for leaks when the program ends, which it does
 # through _exit, past the sanitizer's own check at exit.
 if(EGGDRAW_SANITIZE)

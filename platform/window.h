@@ -96,9 +96,10 @@ struct ControlRef {
     std::string_view name;
 };
 
-// Prepares the toolkit and checks every form (unique names, known parents, sane
-// sizes, bindings that name existing controls). False: the forms are unusable.
-bool platform_init(std::span<const WindowForm* const> forms);
+// Prepares the toolkit, with icon (a block holding a PNG file; none when null)
+// as every window's icon, and checks every form (unique names, known parents,
+// sane sizes, bindings that name existing controls). False: the forms are unusable.
+bool platform_init(std::span<const WindowForm* const> forms, ByteBlock icon);
 
 // Builds the window from its form, runs its created event, then shows it
 // centred by its outer size. When the window is already open it is brought

@@ -9,8 +9,6 @@
 #include "platform/x11/hotkey_xcb.h"
 #include "platform/x11/window_xcb.h"
 
-#include "media/assets.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -302,8 +300,10 @@ std::string form_problem(const WindowForm& form) {
     return {};
 }
 
-void set_program_icon() {
-    const auto bytes = block_bytes(program_icon);
+void set_program_icon(ByteBlock icon) {
+    if (!icon)
+        return;
+    const auto bytes = block_bytes(icon);
     QImage image;
     if (image.loadFromData(bytes.data(), int(bytes.size()), "PNG"))
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
@@ -327,7 +327,7 @@ void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t sec
 
 } // namespace
 
-bool platform_init(std::span<const WindowForm* const> forms) {
+bool platform_init(std::span<const WindowForm* const> forms, ByteBlock icon) {
     if (!qApp) {
         // The program takes no command line; the toolkit gets a fixed one.
         static int argc = 1;
@@ -340,7 +340,7 @@ bool platform_init(std::span<const WindowForm* const> forms) {
             qputenv("QT_QPA_PLATFORM", "xcb;wayland");
         new QApplication(argc, argv);
         qApp->installEventFilter(new QuitHold(qApp));
-        set_program_icon();
+        set_program_icon(icon);
         set_up_hot_keys(send_feedback);
     }
     for (const WindowForm* form : forms)

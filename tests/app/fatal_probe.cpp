@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
     const std::array<const WindowForm*, 0> forms{};
-    platform_init(forms);
+    platform_init(forms, nullptr);
     fatal_error(argc > 1 ? argv[1] : "", "BoardWindow");
 }

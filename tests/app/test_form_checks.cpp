@@ -78,7 +78,7 @@ TEST_P(FormChecks, Refused) {
                           .controls = b.controls,
                           .bindings = b.bindings};
     const WindowForm* const forms[] = {&BoardWindow, &form};
-    EXPECT_FALSE(platform_init(forms));
+    EXPECT_FALSE(platform_init(forms, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(BrokenForms, FormChecks, ::testing::ValuesIn(broken_forms()),
@@ -102,12 +102,12 @@ TEST(FormChecks, TheProgramsOwnFormsAndASoundOneAreTaken) {
                            .controls = controls,
                            .bindings = bindings};
     const WindowForm* const forms[] = {&BoardWindow, &PresetWindow, &sound};
-    EXPECT_TRUE(platform_init(forms));
+    EXPECT_TRUE(platform_init(forms, nullptr));
 }
 
 TEST(FormChecks, AMissingFormIsRefused) {
     const WindowForm* const forms[] = {&BoardWindow, nullptr};
-    EXPECT_FALSE(platform_init(forms));
+    EXPECT_FALSE(platform_init(forms, nullptr));
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 
 #include <string_view>
 
+// The toolkit can convert GB18030 both ways. Only a toolkit built without ICU
+// cannot; start-up then stops rather than lose every Chinese character.
+bool text_codec_ready();
+
 // A text read from a control, ready for the program: GB18030, CR LF line ends.
 Text text_from_qstring(const QString& s);
 // A text of the program, ready for a control. Bytes that are no GB18030

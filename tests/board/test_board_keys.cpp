@@ -139,7 +139,8 @@ void tab_to(std::string_view name) {
 class BoardEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        ASSERT_TRUE(platform_init(forms, nullptr));
+        const auto failure = platform_init(forms, nullptr);
+        ASSERT_FALSE(failure.has_value()) << failure->reason;
         ASSERT_TRUE(open_window(BoardWindow));
         ASSERT_NE(board(), nullptr);
         // The window manager gives a new window the focus; the board takes it.

@@ -93,8 +93,11 @@ struct WindowForm {
     std::span<const Binding> bindings;
 };
 
+// A control by the name of its window's form and its own name (empty: the
+// window itself). Names are all a handler needs, so the handlers can name a
+// window whose form binds them.
 struct ControlRef {
-    const WindowForm* window = nullptr;
+    std::string_view window;
     std::string_view name;
 };
 

@@ -29,9 +29,9 @@ namespace {
 // Windows the program can reach: open, or with their destruction still queued.
 std::vector<FormWindow*> live_windows;
 
-FormWindow* find_window(const WindowForm* form) {
+FormWindow* find_window(std::string_view name) {
     for (FormWindow* w : live_windows)
-        if (&w->form == form && !w->gone)
+        if (w->form.name == name && !w->gone)
             return w;
     return nullptr;
 }
@@ -44,7 +44,7 @@ struct Found {
 };
 
 Found find_control(ControlRef ref) {
-    FormWindow* w = ref.window ? find_window(ref.window) : nullptr;
+    FormWindow* w = find_window(ref.window);
     if (!w)
         return {};
     if (ref.name.empty())
@@ -132,7 +132,7 @@ std::optional<StartFailure> platform_init(std::span<const WindowForm* const> for
 }
 
 bool open_window(const WindowForm& form) {
-    if (FormWindow* w = find_window(&form)) {
+    if (FormWindow* w = find_window(form.name)) {
         if (!w->destruction_pending) {
             if (w->isMinimized())
                 w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -159,7 +159,7 @@ bool open_window(const WindowForm& form) {
 }
 
 void destroy_window(const WindowForm& form) {
-    FormWindow* w = find_window(&form);
+    FormWindow* w = find_window(form.name);
     if (!w || w->destruction_pending)
         return;
     w->destruction_pending = true;

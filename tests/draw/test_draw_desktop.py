@@ -16,22 +16,11 @@ import threading
 import time
 import unittest
 
-from board import Board, card_point, is_yellow
-from desktop import BUILD_DIR, Desktop, find_copies, read_wav_channel
+from board import Board, card_point, is_yellow, width_class
+from desktop import BUILD_DIR, Desktop, find_copies, kill, read_wav_channel
 
 DRAW_SECONDS = 1.4
 SOUND_PROBE = os.path.join(BUILD_DIR, "tests", "platform", "sound_probe")
-
-
-def width_class(box):
-    if box is None:
-        return "empty"
-    w, _ = box
-    if w <= 12:
-        return "narrow"
-    if w <= 45:
-        return "middle"
-    return "wide"
 
 
 def smash_sound():
@@ -60,9 +49,7 @@ class DrawTest(unittest.TestCase):
         self.desktop.activate(self.board.wid)
 
     def tearDown(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+        kill(self.proc)
 
     def type_lists(self, entries=None, preset=None):
         """Types into the entry list, then Tab into the hidden preset list."""

@@ -2,24 +2,17 @@
 the restart button, F1, and confirming preset lists, as the whole-session tests
 drive it.
 
-Drawn entries are read back from the screen by their width (width_class of the
-draw tests): with the entry list "i" (narrow) and presets of "MM" (middle) or
-"MMMMM" (wide) lines, a prize label tells which list its entry came from. The preset window opens over the middle of the board; it is
-parked at the top left corner of the screen, away from every egg, as soon as it
-is seen.
+Drawn entries are read back from the screen by their width (width_class): with
+the entry list "i" (narrow) and presets of "MM" (middle) or "MMMMM" (wide)
+lines, a prize label tells which list its entry came from. The preset window
+opens over the middle of the board; it is parked at the top left corner of the
+screen, away from every egg, as soon as it is seen.
 """
 
-import os
-import sys
 import time
 
-from board import RESTART, egg_point
+from board import CONFIRM, RESTART, egg_point, width_class
 from desktop import HarnessError, wait_for
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "draw"))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "preset"))
-from test_draw_desktop import width_class  # noqa: E402
-from test_preset_desktop import CONFIRM  # noqa: E402
 
 ENTRY_LIST = "i"
 SLOTS = range(1, 7)
@@ -106,7 +99,7 @@ class Operator:
 
     def preset_windows(self):
         self.check_alive()
-        return [w for w in self.d.windows(self.board.proc.pid) if w != self.board.wid]
+        return self.board.preset_windows()
 
     def f1(self):
         """Presses F1: the preset window opens (parked at once) or comes forward."""

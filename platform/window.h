@@ -3,7 +3,7 @@
 //
 // A form is plain data compiled into the program (board/board_form.cpp,
 // preset/preset_form.cpp). The platform builds the toolkit's widgets from it;
-// the program only ever reaches a control through (window form, control name)
+// the program only ever reaches a control through (window name, control name)
 // and touches nothing but its text, picture and visibility.
 #include "platform/byte_block.h"
 #include "platform/text.h"

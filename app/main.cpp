@@ -1,4 +1,5 @@
 #include "board/board.h"
+#include "media/assets.h"
 #include "platform/window.h"
 #include "preset/preset.h"
 
@@ -7,10 +8,10 @@ namespace {
 const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
 
 int start_program() {
-    if (!platform_init(forms))
-        fatal_error("载入窗口模板数据段出错!", "BoardWindow");
+    if (const auto failure = platform_init(forms, program_icon))
+        fatal_error("载入窗口模板数据段出错!", *failure);
     if (!open_window(BoardWindow))
-        fatal_error("载入启动窗口失败", "BoardWindow");
+        fatal_error("载入启动窗口失败", {BoardWindow.name, {}});
     run_event_loop();
     return 0;
 }

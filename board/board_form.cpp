@@ -5,6 +5,8 @@
 #include "draw/draw.h"
 #include "preset/preset.h"
 
+#include <array>
+
 namespace {
 
 constexpr Colour yellow = rgb(255, 255, 0);
@@ -12,13 +14,17 @@ constexpr Colour teal = rgb(0, 128, 128);
 constexpr Colour blue = rgb(0, 0, 255);
 constexpr Colour red = rgb(255, 0, 0);
 
-constexpr ControlForm face_box(std::string_view name, int left, int top, Colour background,
-                               Placement placement) {
-    return {.name = name,
+constexpr const CardSlot& slot(int number) {
+    return card_slots[std::size_t(number - 1)];
+}
+
+// The three controls of a card slot, where the card slot table puts them.
+constexpr ControlForm face_box(const CardSlot& slot, Colour background, Placement placement) {
+    return {.name = slot.face_box,
             .kind = ControlKind::picture_box,
             .parent = "",
-            .left = left,
-            .top = top,
+            .left = slot.left,
+            .top = slot.top,
             .width = 378,
             .height = 216,
             .text = "",
@@ -26,10 +32,10 @@ constexpr ControlForm face_box(std::string_view name, int left, int top, Colour 
             .placement = placement};
 }
 
-constexpr ControlForm cover_box(std::string_view name, std::string_view face) {
-    return {.name = name,
+constexpr ControlForm cover_box(const CardSlot& slot) {
+    return {.name = slot.cover_box,
             .kind = ControlKind::picture_box,
-            .parent = face,
+            .parent = slot.face_box,
             .left = 0,
             .top = 0,
             .width = 378,
@@ -39,10 +45,10 @@ constexpr ControlForm cover_box(std::string_view name, std::string_view face) {
             .placement = Placement::centred};
 }
 
-constexpr ControlForm prize_label(std::string_view name, std::string_view face) {
-    return {.name = name,
+constexpr ControlForm prize_label(const CardSlot& slot) {
+    return {.name = slot.prize_label,
             .kind = ControlKind::transparent_label,
-            .parent = face,
+            .parent = slot.face_box,
             .left = 133,
             .top = 95,
             .width = 100,
@@ -82,15 +88,15 @@ constexpr ControlForm board_controls[] = {
      .halign = HAlign::left,
      .valign = VAlign::middle,
      .pointer = Pointer::hand},
-    face_box("图片框11", 756, 256, teal, Placement::centred),
-    cover_box("图片框12", "图片框11"),
-    prize_label("透明标签6", "图片框11"),
-    face_box("图片框9", 378, 256, teal, Placement::centred),
-    cover_box("图片框10", "图片框9"),
-    prize_label("透明标签5", "图片框9"),
-    face_box("图片框7", 0, 256, teal, Placement::centred),
-    cover_box("图片框8", "图片框7"),
-    prize_label("透明标签4", "图片框7"),
+    face_box(slot(6), teal, Placement::centred),
+    cover_box(slot(6)),
+    prize_label(slot(6)),
+    face_box(slot(5), teal, Placement::centred),
+    cover_box(slot(5)),
+    prize_label(slot(5)),
+    face_box(slot(4), teal, Placement::centred),
+    cover_box(slot(4)),
+    prize_label(slot(4)),
     {.name = "透明标签65",
      .kind = ControlKind::transparent_label,
      .parent = "",
@@ -117,7 +123,7 @@ constexpr ControlForm board_controls[] = {
      .halign = HAlign::centre,
      .valign = VAlign::middle,
      .word_wrap = true},
-    {.name = "标签1",
+    {.name = hotkey_receiver,
      .kind = ControlKind::label,
      .parent = "",
      .left = 608,
@@ -137,37 +143,43 @@ constexpr ControlForm board_controls[] = {
      .halign = HAlign::centre,
      .valign = VAlign::middle,
      .tab_stop = true},
-    edit_box("编辑框2", 765, 597, 80, 117),
-    edit_box("编辑框1", 1136, 0, 88, 496),
-    cover_box("图片框6", "图片框3"),
-    cover_box("图片框5", "图片框2"),
-    cover_box("图片框4", "图片框1"),
-    prize_label("透明标签3", "图片框3"),
-    prize_label("透明标签2", "图片框2"),
-    prize_label("透明标签1", "图片框1"),
-    face_box("图片框3", 756, 40, rgb(0, 255, 0), Placement::top_left),
-    face_box("图片框2", 378, 40, rgb(0, 128, 0), Placement::top_left),
-    face_box("图片框1", 0, 40, teal, Placement::centred),
+    edit_box(preset_list, 765, 597, 80, 117),
+    edit_box(entry_list, 1136, 0, 88, 496),
+    cover_box(slot(3)),
+    cover_box(slot(2)),
+    cover_box(slot(1)),
+    prize_label(slot(3)),
+    prize_label(slot(2)),
+    prize_label(slot(1)),
+    face_box(slot(3), rgb(0, 255, 0), Placement::top_left),
+    face_box(slot(2), rgb(0, 128, 0), Placement::top_left),
+    face_box(slot(1), teal, Placement::centred),
 };
 
-constexpr Binding board_bindings[] = {
-    {.control = "", .event = EventKind::created, .handler = setup_board},
-    {.control = "", .event = EventKind::destroying, .handler = quit_with_board},
-    {.control = "图片框4", .event = EventKind::left_press, .handler = run_card_draw, .bound = 1},
-    {.control = "图片框5", .event = EventKind::left_press, .handler = run_card_draw, .bound = 2},
-    {.control = "图片框6", .event = EventKind::left_press, .handler = run_card_draw, .bound = 3},
-    {.control = "图片框8", .event = EventKind::left_press, .handler = run_card_draw, .bound = 4},
-    {.control = "图片框10", .event = EventKind::left_press, .handler = run_card_draw, .bound = 5},
-    {.control = "图片框12", .event = EventKind::left_press, .handler = run_card_draw, .bound = 6},
-    {.control = "按钮1", .event = EventKind::clicked, .handler = reset_board},
-    {.control = "标签1", .event = EventKind::feedback, .handler = open_preset_on_hot_key},
-    {.control = "透明标签98", .event = EventKind::left_press, .handler = open_forum_page},
-};
+// The window's and the fixed controls' bindings, then a press on each card
+// slot's cover box.
+constexpr auto board_bindings = [] {
+    std::array<Binding, 5 + card_slots.size()> bindings{{
+        {.control = "", .event = EventKind::created, .handler = setup_board},
+        {.control = "", .event = EventKind::destroying, .handler = quit_with_board},
+        {.control = "按钮1", .event = EventKind::clicked, .handler = reset_board},
+        {.control = hotkey_receiver,
+         .event = EventKind::feedback,
+         .handler = open_preset_on_hot_key},
+        {.control = "透明标签98", .event = EventKind::left_press, .handler = open_forum_page},
+    }};
+    for (std::size_t i = 0; i < card_slots.size(); ++i)
+        bindings[5 + i] = {.control = card_slots[i].cover_box,
+                           .event = EventKind::left_press,
+                           .handler = run_card_draw,
+                           .bound = card_slots[i].number};
+    return bindings;
+}();
 
 } // namespace
 
 const WindowForm BoardWindow{
-    .name = "BoardWindow",
+    .name = board_window,
     .caption = "",
     .outer_width = 1244,
     .outer_height = 533,
@@ -176,12 +188,3 @@ const WindowForm BoardWindow{
     .controls = board_controls,
     .bindings = board_bindings,
 };
-
-const std::array<CardSlot, 6> card_slots{{
-    {1, "图片框1", "图片框4", "透明标签1", 0, 40},
-    {2, "图片框2", "图片框5", "透明标签2", 378, 40},
-    {3, "图片框3", "图片框6", "透明标签3", 756, 40},
-    {4, "图片框7", "图片框8", "透明标签4", 0, 256},
-    {5, "图片框9", "图片框10", "透明标签5", 378, 256},
-    {6, "图片框11", "图片框12", "透明标签6", 756, 256},
-}};

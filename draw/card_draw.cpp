@@ -1,4 +1,4 @@
-#include "board/board.h"
+#include "board/board_names.h"
 #include "draw/draw.h"
 #include "draw/lists.h"
 #include "draw/pick.h"
@@ -20,10 +20,10 @@ void run_card_draw(const EventArgs& args) {
     const CardSlot* slot = slot_numbered(args.bound);
     if (slot == nullptr)
         return;
-    const ControlRef cover{&BoardWindow, slot->cover_box};
-    const ControlRef prize{&BoardWindow, slot->prize_label};
+    const ControlRef cover{board_window, slot->cover_box};
+    const ControlRef prize{board_window, slot->prize_label};
 
-    if (get_text({&BoardWindow, entry_list}).empty()) {
+    if (get_text({board_window, entry_list}).empty()) {
         show_message("请输入抽奖内容", "信息：");
         return;
     }
@@ -37,9 +37,9 @@ void run_card_draw(const EventArgs& args) {
     // and our pick, and no other handler sees the card half opened.
     set_visible(cover, false);
     reseed_from_clock();
-    Text list = get_text({&BoardWindow, preset_list});
+    Text list = get_text({board_window, preset_list});
     if (list.empty())
-        list = get_text({&BoardWindow, entry_list});
+        list = get_text({board_window, entry_list});
     const TextList entries = split_lines(list);
 
     // The entry list can be emptied during the waits; the card then opens

@@ -37,3 +37,7 @@ void reseed_from_clock() {
 std::uint32_t seed_offset() {
     return g_seed_offset;
 }
+
+void set_seed_offset(std::uint32_t value) {
+    g_seed_offset = value;
+}

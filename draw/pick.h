@@ -15,3 +15,6 @@ void reseed_from_clock();
 // The reseed itself, for a tick count read by the caller.
 void reseed_from_tick(std::uint32_t t);
 std::uint32_t seed_offset();
+// seed_offset is 0 when the program starts; tests set it to start from where
+// their case needs, whatever ran before them.
+void set_seed_offset(std::uint32_t value);

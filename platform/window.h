@@ -3,13 +3,15 @@
 //
 // A form is plain data compiled into the program (board/board_form.cpp,
 // preset/preset_form.cpp). The platform builds the toolkit's widgets from it;
-// the program only ever reaches a control through (window form, control name)
+// the program only ever reaches a control through (window name, control name)
 // and touches nothing but its text, picture and visibility.
 #include "platform/byte_block.h"
 #include "platform/text.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct Rgb {
@@ -91,14 +93,27 @@ struct WindowForm {
     std::span<const Binding> bindings;
 };
 
+// A control by the name of its window's form and its own name (empty: the
+// window itself). Names are all a handler needs, so the handlers can name a
+// window whose form binds them.
 struct ControlRef {
-    const WindowForm* window = nullptr;
+    std::string_view window;
     std::string_view name;
 };
 
-// Prepares the toolkit and checks every form (unique names, known parents, sane
-// sizes, bindings that name existing controls). False: the forms are unusable.
-bool platform_init(std::span<const WindowForm* const> forms);
+// Why start-up cannot go on, for the lines under the fatal error box's message:
+// the window concerned (empty when none is) and what is wrong (UTF-8; empty
+// when there is nothing more to say).
+struct StartFailure {
+    std::string_view window;
+    std::string reason;
+};
+
+// Prepares the toolkit, with icon (a block holding a PNG file; none when null)
+// as every window's icon, checks that the program's texts can be converted,
+// and checks every form (platform/core/form_check.h). Nothing when all is
+// ready; otherwise what stops the start.
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon);
 
 // Builds the window from its form, runs its created event, then shows it
 // centred by its outer size. When the window is already open it is brought
@@ -120,8 +135,9 @@ void wait_handling_events(int ms);
 // Releases the platform (stopping every sound) and ends the process at once.
 [[noreturn]] void end_program(int exit_code);
 
-// The fatal error box (caption "错误"), then end_program(-1). message is UTF-8.
-[[noreturn]] void fatal_error(std::string_view message, std::string_view window_name);
+// The fatal error box (caption "错误") with the message and, below it, the
+// window concerned and the reason; then end_program(-1). All texts are UTF-8.
+[[noreturn]] void fatal_error(std::string_view message, const StartFailure& failure);
 
 // A message box with one OK button and no icon, modal for the whole program.
 // Both texts are UTF-8 literals of the program.

@@ -1,5 +1,5 @@
 #include "preset/preset.h"
-#include "board/board.h"
+#include "board/board_names.h"
 
 std::int32_t hotkey_id = 0;
 
@@ -13,6 +13,6 @@ void open_preset_on_hot_key(const EventArgs& args) {
 void confirm_preset(const EventArgs&) {
     // Copied as typed: line breaks, blank lines and spaces are the operator's,
     // and an empty box empties the preset list.
-    set_text({&BoardWindow, preset_list}, get_text({&PresetWindow, "编辑框1"}));
+    set_text({board_window, preset_list}, get_text({preset_window, preset_entry_box}));
     destroy_window(PresetWindow);
 }

@@ -2,6 +2,11 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <string_view>
+
+inline constexpr std::string_view preset_window = "PresetWindow";
+// The box the operator types the preset into (the board has an 编辑框1 of its own).
+inline constexpr std::string_view preset_entry_box = "编辑框1";
 
 extern const WindowForm PresetWindow;
 

@@ -36,7 +36,7 @@ constexpr std::array<ControlForm, 3> preset_controls{{
         .word_wrap = true,
     },
     {
-        .name = "编辑框1",
+        .name = preset_entry_box,
         .kind = ControlKind::edit_box,
         .parent = "",
         .left = 33,
@@ -58,7 +58,7 @@ constexpr std::array<Binding, 1> preset_bindings{{
 } // namespace
 
 const WindowForm PresetWindow{
-    .name = "PresetWindow",
+    .name = preset_window,
     .caption = "",
     .outer_width = 149,
     .outer_height = 253,

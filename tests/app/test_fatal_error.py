@@ -11,10 +11,19 @@ PROBE = os.path.join(BUILD_DIR, "tests", "app", "fatal_probe")
 
 class FatalError(unittest.TestCase):
     def test_box_then_exit_code_minus_one(self):
+        # (what the probe is told, what the box says below its first line)
+        cases = [
+            ([message], f"错误信息：{message}\n窗口：BoardWindow")
+            for message in ["载入窗口模板数据段出错!", "载入启动窗口失败"]
+        ] + [
+            # Start-up refuses a broken form by its name and the check's reason.
+            (["--broken-form"],
+             "错误信息：载入窗口模板数据段出错!\n窗口：Broken\n原因：事件绑定的控件 图片框99 不存在"),
+        ]
         with Desktop(sound=False) as d:
-            for message in ["载入窗口模板数据段出错!", "载入启动窗口失败"]:
-                with self.subTest(message):
-                    proc = d.launch([PROBE, message])
+            for args, said in cases:
+                with self.subTest(args[0]):
+                    proc = d.launch([PROBE, *args])
                     box = d.wait_window(pid=proc.pid, name="^错误$")
                     d.activate(box)
                     time.sleep(0.2)
@@ -28,11 +37,10 @@ class FatalError(unittest.TestCase):
                     d.key("ctrl+a", "ctrl+c")
                     time.sleep(0.2)
                     copied = d.clipboard().replace("\r\n", "\n")
-                    self.assertIn(f"运行时出错!\n\n错误信息：{message}\n窗口：BoardWindow", copied)
+                    self.assertIn(f"运行时出错!\n\n{said}", copied)
                     d.key("Return")
                     # -1, all 32 bits set: a Linux parent sees the low byte.
                     self.assertEqual(proc.wait(timeout=10), 255)
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

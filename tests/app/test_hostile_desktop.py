@@ -21,11 +21,9 @@ import time
 import unittest
 
 from board import FORUM_LINK, Board
+from clients import XK_F1, grab_key
 from desktop import Desktop, first_heard, read_wav_channel, wait_for
 from opener import opener_env
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "platform"))
-from test_hotkey_backend import GRABBER, XK_F1, LineReader  # noqa: E402
 
 FORUM = "https://www.velmora-forum.com/"
 OUTER_W, OUTER_H = 1244, 533
@@ -72,8 +70,7 @@ def no_cjk_font(desktop, folder):
 
 
 def f1_taken(desktop, folder):
-    rival = desktop.launch([GRABBER, XK_F1, "0"], stderr=subprocess.DEVNULL)
-    assert LineReader(rival).until("grabbed")[-1] == "grabbed"
+    grab_key(desktop, XK_F1, 0)
     return {}
 
 
@@ -144,7 +141,7 @@ class HostileDesktop(unittest.TestCase):
 
         d.key("F1")
         if environment.f1_free:
-            preset = self.wait_preset(d, board)
+            preset = board.wait_preset()
             d.activate(preset)
             d.key("Escape")
             wait_for(lambda: d.windows() == [board.wid], 5, 0.05, "the preset window to close")
@@ -188,12 +185,6 @@ class HostileDesktop(unittest.TestCase):
             press_and_open()
         time.sleep(0.2)
         self.assertIsNotNone(board.label_text_box(1), "the entry in the opened card")
-
-    def wait_preset(self, d, board):
-        found = wait_for(lambda: [w for w in d.windows(board.proc.pid) if w != board.wid], 5,
-                         0.05, "the preset window")
-        time.sleep(0.2)
-        return found[0]
 
     def assert_nothing_reported(self, d, board):
         self.assertIsNone(board.proc.poll(), "the program ended")

@@ -27,15 +27,11 @@ The suite runs it for 60 s. The long run, by hand (ten minutes here):
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
 from board import CARD_H, CARD_W, Board, card_point, egg_point
-from desktop import BUILD_DIR, Desktop, Shot, cpu_seconds, memory_kib, wait_for
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "board"))
-from test_board_window import load_png  # noqa: E402
+from desktop import BUILD_DIR, Desktop, Shot, cpu_seconds, load_png, memory_kib, wait_for
 
 SOAK_SECONDS = float(os.environ.get("EGGDRAW_SOAK_SECONDS", "60"))
 MEDIA = os.path.join(BUILD_DIR, "media", "generated")

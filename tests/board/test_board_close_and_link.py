@@ -12,8 +12,8 @@ import tempfile
 import time
 import unittest
 
-from board import ENTRY_LIST, FORUM_LINK, Board
-from desktop import Desktop, HarnessError
+from board import ENTRY_LIST, FORUM_LINK, start_board
+from desktop import Desktop, kill, wait_for
 from opener import opener_env
 
 FORUM = "https://www.velmora-forum.com/"
@@ -29,33 +29,13 @@ def tearDownModule():
     DESKTOP.__exit__(None, None, None)
 
 
-def wait_for(predicate, timeout, what, interval=0.02):
-    deadline = time.monotonic() + timeout
-    while True:
-        got = predicate()
-        if got:
-            return got
-        if time.monotonic() > deadline:
-            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
-        time.sleep(interval)
-
-
 class BoardTest(unittest.TestCase):
     def setUp(self):
         self.d = DESKTOP
 
     def start(self, env=None):
-        proc = self.d.eggdraw(env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.kill, proc)
-        board = Board(self.d, proc)
-        self.d.activate(board.wid)
-        return board
+        return start_board(self, self.d, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    @staticmethod
-    def kill(proc):
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
 
 
 class Closing(BoardTest):
@@ -65,7 +45,7 @@ class Closing(BoardTest):
         x, y = board.root(0, 0)
         before = self.d.grab(x, y, 150, 200).rgb
         self.d.key("alt+space")
-        wait_for(lambda: self.d.grab(x, y, 150, 200).rgb != before, 3, "the window menu")
+        wait_for(lambda: self.d.grab(x, y, 150, 200).rgb != before, 3, what="the window menu")
         self.d.key("Up", "Return")
 
     def test_every_way_of_closing_ends_the_program_with_0(self):
@@ -129,7 +109,7 @@ class ForumLink(BoardTest):
             self.assertFalse(os.path.exists(record), "a press beside the link opened it")
 
             before = self.press_link(board)
-            wait_for(lambda: os.path.exists(record), 5, "the browser to be started")
+            wait_for(lambda: os.path.exists(record), 5, what="the browser to be started")
             time.sleep(0.3)
             with open(record) as f:
                 self.assertEqual(f.read().splitlines(), [FORUM])
@@ -151,10 +131,10 @@ class ForumLink(BoardTest):
                 before = self.press_link(board)
                 if name == "the browser exits with 1":
                     wait_for(lambda: os.path.exists(os.path.join(tmp, "ran")), 5,
-                             "the failing browser to run")
+                             what="the failing browser to run")
                 time.sleep(1.0)
                 self.assert_board_unchanged_and_working(board, before)
-                self.kill(board.proc)
+                kill(board.proc)
 
 
 if __name__ == "__main__":

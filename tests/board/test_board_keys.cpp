@@ -139,7 +139,8 @@ void tab_to(std::string_view name) {
 class BoardEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        ASSERT_TRUE(platform_init(forms));
+        const auto failure = platform_init(forms, nullptr);
+        ASSERT_FALSE(failure.has_value()) << failure->reason;
         ASSERT_TRUE(open_window(BoardWindow));
         ASSERT_NE(board(), nullptr);
         // The window manager gives a new window the focus; the board takes it.
@@ -154,8 +155,8 @@ class BoardKeys : public ::testing::Test {
         if (!board()->isActiveWindow())
             activate(board());
         ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
-        set_text({&BoardWindow, entry_box}, {});
-        set_text({&BoardWindow, preset_box}, {});
+        set_text({BoardWindow.name, entry_box}, {});
+        set_text({BoardWindow.name, preset_box}, {});
     }
 };
 
@@ -184,14 +185,14 @@ TEST_F(BoardKeys, TabAndShiftTabCycleTheTwoListsAndTheButton) {
         EXPECT_TRUE(handle_events_until([&] { return focused() == step.then; })) << focused();
     }
     // Tab moved the focus and wrote nothing.
-    EXPECT_EQ(get_text({&BoardWindow, entry_box}), "");
-    EXPECT_EQ(get_text({&BoardWindow, preset_box}), "");
+    EXPECT_EQ(get_text({BoardWindow.name, entry_box}), "");
+    EXPECT_EQ(get_text({BoardWindow.name, preset_box}), "");
 }
 
 TEST_F(BoardKeys, EnterOnTheButtonDoesNothingAndTheSpaceBarPressesIt) {
     ASSERT_NO_FATAL_FAILURE(tab_to(restart_button));
-    set_text({&BoardWindow, entry_box}, "a");
-    set_visible({&BoardWindow, slot1_cover}, false);
+    set_text({BoardWindow.name, entry_box}, "a");
+    set_visible({BoardWindow.name, slot1_cover}, false);
     wait_handling_events(50);
     ASSERT_FALSE(control(slot1_cover)->isVisible());
 
@@ -199,8 +200,8 @@ TEST_F(BoardKeys, EnterOnTheButtonDoesNothingAndTheSpaceBarPressesIt) {
     keys({"Return", "KP_Enter", "Tab"});
     ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
     EXPECT_FALSE(control(slot1_cover)->isVisible()) << "Enter restarted the board";
-    EXPECT_EQ(get_text({&BoardWindow, entry_box}), "a");
-    EXPECT_EQ(get_text({&BoardWindow, preset_box}), "");
+    EXPECT_EQ(get_text({BoardWindow.name, entry_box}), "a");
+    EXPECT_EQ(get_text({BoardWindow.name, preset_box}), "");
 
     keys({"shift+Tab"});
     ASSERT_TRUE(handle_events_until([] { return focused() == restart_button; })) << focused();
@@ -208,7 +209,7 @@ TEST_F(BoardKeys, EnterOnTheButtonDoesNothingAndTheSpaceBarPressesIt) {
     EXPECT_TRUE(handle_events_until([] { return control(slot1_cover)->isVisible(); }))
         << "the space bar did not restart the board";
     EXPECT_EQ(focused(), restart_button);
-    EXPECT_EQ(get_text({&BoardWindow, entry_box}), "a");
+    EXPECT_EQ(get_text({BoardWindow.name, entry_box}), "a");
 }
 
 // Another client's window, to take the activation away from the board.
@@ -292,7 +293,7 @@ TEST(BoardForm, TextsAreTheProgramsOwnByteForByte) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.control);
-        EXPECT_EQ(hex(get_text({&BoardWindow, row.control})), hex(row.text));
+        EXPECT_EQ(hex(get_text({BoardWindow.name, row.control})), hex(row.text));
     }
 }
 
@@ -318,9 +319,9 @@ TEST_F(BoardKeys, SetTextComesBackFromGetText) {
     for (const std::string_view box : {entry_box, preset_box}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(box) + ": " + row.name);
-            set_text({&BoardWindow, box}, row.text);
+            set_text({BoardWindow.name, box}, row.text);
             wait_handling_events(20);
-            EXPECT_EQ(hex(get_text({&BoardWindow, box})), hex(row.text));
+            EXPECT_EQ(hex(get_text({BoardWindow.name, box})), hex(row.text));
         }
     }
 }
@@ -349,7 +350,7 @@ TEST_F(BoardKeys, TypedTextComesBackAsGb18030WithCrLf) {
     for (const std::string_view box : {entry_box, preset_box}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(box) + ": " + row.name);
-            set_text({&BoardWindow, box}, {});
+            set_text({BoardWindow.name, box}, {});
             control(box)->setFocus(Qt::OtherFocusReason);
             ASSERT_TRUE(handle_events_until([&] { return focused() == box; })) << focused();
             for (const QString& part : row.keys) {
@@ -358,8 +359,8 @@ TEST_F(BoardKeys, TypedTextComesBackAsGb18030WithCrLf) {
                 else
                     type(part);
             }
-            handle_events_until([&] { return get_text({&BoardWindow, box}) == row.expected; });
-            EXPECT_EQ(hex(get_text({&BoardWindow, box})), hex(row.expected));
+            handle_events_until([&] { return get_text({BoardWindow.name, box}) == row.expected; });
+            EXPECT_EQ(hex(get_text({BoardWindow.name, box})), hex(row.expected));
         }
     }
 }

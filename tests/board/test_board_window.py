@@ -13,8 +13,9 @@ import time
 import unicodedata
 import unittest
 
-from board import CARD_H, CARD_W, FORUM_LINK, SLOTS, Board, egg_point, is_blue_text
-from desktop import BUILD_DIR, Desktop, HarnessError, Shot
+from board import (CARD_H, CARD_W, FORUM_LINK, SLOTS, Board, egg_point, is_blue_text,
+                   start_board)
+from desktop import BUILD_DIR, Desktop, HarnessError, kill, load_png
 from xprobe import CONFIGURE_NOTIFY, MAP_NOTIFY, XProbe, poll
 
 OUTER = (338, 273, 1244, 533)  # (1920 - 1244) / 2, (1080 - 533) / 2, the form's outer size
@@ -25,15 +26,6 @@ SHOT_PATH = "/tmp/board-shot.png"
 HAND = {"pointer", "hand2", "hand1", "pointing_hand", "hand"}
 ARROW = {"left_ptr", "default", "arrow", "top_left_arrow"}
 TEXT_BEAM = {"xterm", "text", "ibeam"}
-
-
-def load_png(path, mode="rgb"):
-    """A PNG's pixels as a Shot (mode "rgb"), or its raw RGBA bytes (mode "rgba")."""
-    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
-                          text=True, check=True).stdout.split()
-    raw = subprocess.run(["convert", path, "-depth", "8", f"{mode}:-"], capture_output=True,
-                         check=True).stdout
-    return Shot(int(size[0]), int(size[1]), raw) if mode == "rgb" else raw
 
 
 def bands(shot, is_ink, along="rows"):
@@ -130,17 +122,7 @@ class BoardWindowTest(unittest.TestCase):
         cls.d, cls.x = DESKTOP, PROBE
 
     def start(self):
-        proc = launch(self.d)
-        self.addCleanup(self.kill, proc)
-        board = Board(self.d, proc)
-        self.d.activate(board.wid)
-        return board
-
-    @staticmethod
-    def kill(proc):
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        return start_board(self, self.d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def outer(self, wid):
         return self.x.outer_rect(wid)
@@ -161,7 +143,7 @@ class Appearing(BoardWindowTest):
         self.x.structure_events()  # what came before is not this program's
         self.x.watch_root()
         proc = launch(self.d)
-        self.addCleanup(self.kill, proc)
+        self.addCleanup(kill, proc)
         client = poll(lambda: self.x.client_of(proc.pid), 15, what="the board to be managed")
         seen = []
         first_shown = None
@@ -267,7 +249,7 @@ class WindowSettings(BoardWindowTest):
     def test_the_checks_see_a_title_and_a_resize_on_an_ordinary_window(self):
         xlogo = self.d.launch(["xlogo", "-name", "Titled", "-geometry", "600x200+100+100"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.kill, xlogo)
+        self.addCleanup(kill, xlogo)
         wid = self.d.wait_window(name="^Titled$")
         time.sleep(0.3)
         self.assertTrue(self.title_bar_shows_text(wid))
@@ -325,7 +307,7 @@ class Pixels(BoardWindowTest):
 
     @classmethod
     def tearDownClass(cls):
-        cls.kill(cls.proc)
+        kill(cls.proc)
         super().tearDownClass()
 
     def client(self, x, y, w, h):

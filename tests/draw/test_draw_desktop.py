@@ -1,9 +1,12 @@
-"""Draws on the real program, driven from outside through the X server.
+"""Draws on the real program, driven from outside through the X server: what only
+a desktop shows, the times of the egg's smash, sound and opening, the message
+box, the pixels of the cards. Which list a draw takes, whatever the lists hold,
+is tested in-process on the fake platform (test_draw_handlers.cpp).
 
-The prize label's text is read back from the screen by its width: the lists use
-entries whose widths fall into classes far apart ("i" narrow, "MM" middle,
-"MMMMM" wide), so a look at the label tells which list a drawn entry came from.
-Sounds are found in the null sink's recording sample for sample (find_copies).
+The prize label's text is read back from the screen by its width (width_class:
+"i" narrow, "MM" middle, "MMMMM" wide), so a look at the label tells which list
+a drawn entry came from. Sounds are found in the null sink's recording sample
+for sample (find_copies).
 """
 
 import os
@@ -13,22 +16,11 @@ import threading
 import time
 import unittest
 
-from board import Board, card_point, is_yellow
-from desktop import BUILD_DIR, Desktop, find_copies, read_wav_channel
+from board import Board, card_point, is_yellow, width_class
+from desktop import BUILD_DIR, Desktop, find_copies, kill, read_wav_channel
 
 DRAW_SECONDS = 1.4
 SOUND_PROBE = os.path.join(BUILD_DIR, "tests", "platform", "sound_probe")
-
-
-def width_class(box):
-    if box is None:
-        return "empty"
-    w, _ = box
-    if w <= 12:
-        return "narrow"
-    if w <= 45:
-        return "middle"
-    return "wide"
 
 
 def smash_sound():
@@ -57,13 +49,7 @@ class DrawTest(unittest.TestCase):
         self.desktop.activate(self.board.wid)
 
     def tearDown(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-
-    def relaunch(self):
-        self.tearDown()
-        self.setUp()
+        kill(self.proc)
 
     def type_lists(self, entries=None, preset=None):
         """Types into the entry list, then Tab into the hidden preset list."""
@@ -114,48 +100,6 @@ class DrawTest(unittest.TestCase):
         starts, left = find_copies(samples, self.smash)
         self.assertLess(left, rate // 100, "the recording holds nothing but smash sounds")
         return [rec.at(s / rate) for s in starts]
-
-
-class WhichList(DrawTest):
-    # name, entry list typed, preset list typed (None: left alone), classes allowed
-    cases = [
-        ("entry list only", "i\nMMMMM", None, {"narrow", "wide"}),
-        ("preset overrides the entry list", "i\nMMMMM", "MM", {"middle"}),
-        ("one line without a break", "MM", None, {"middle"}),
-        ("one line with a final break", "MM\n", None, {"middle"}),
-        ("only line breaks give an empty label", "\n\n\n", None, {"empty"}),
-        ("only spaces are entries too", "   ", None, {"empty"}),
-    ]
-
-    def test_cases(self):
-        for i, (name, entries, preset, allowed) in enumerate(self.cases):
-            with self.subTest(name):
-                if i:
-                    self.relaunch()
-                self.type_lists(entries, preset)
-                for slot in (1, 5):
-                    self.assertIn(self.draw(slot), allowed, f"card {slot}")
-
-    def test_six_draws_over_two_entries_repeat_and_preset_is_never_used_up(self):
-        self.type_lists("i\nMMMMM", "MM\nMM")
-        got = [self.draw(slot) for slot in range(1, 7)]
-        self.assertEqual(got, ["middle"] * 6)
-        self.relaunch()
-        self.type_lists("i\nMMMMM")
-        got = [self.draw(slot) for slot in range(1, 7)]
-        self.assertTrue(set(got) <= {"narrow", "wide"}, got)
-
-    def test_entry_list_emptied_during_the_waits_opens_an_empty_card(self):
-        # The press passed the empty-list test; the list read after the waits has
-        # no entries, and the card opens with nothing in its label.
-        self.type_lists("MMMMM")
-        self.board.press_egg(2)
-        time.sleep(0.3)
-        self.desktop.key("ctrl+a", "BackSpace")  # the entry list still has the focus
-        self.wait_open(2)
-        time.sleep(0.1)
-        self.assertEqual(width_class(self.board.label_text_box(2)), "empty")
-        self.assertIsNone(self.proc.poll())
 
 
 class EmptyEntryList(DrawTest):

@@ -54,9 +54,13 @@ TEST(Generator, ResultsStayIn15Bits) {
     }
 }
 
-// Each ctest test runs in a process of its own, so seed_offset starts at 0 here.
-TEST(Reseed, FollowsTheWorkedExample) {
-    ASSERT_EQ(seed_offset(), 0u);
+// Every case starts as the program does, with seed_offset at 0.
+class Reseed : public testing::Test {
+  protected:
+    void SetUp() override { set_seed_offset(0); }
+};
+
+TEST_F(Reseed, FollowsTheWorkedExample) {
     reseed_from_tick(1000);
     EXPECT_EQ(seed_offset(), 332u);
     const int after_first = generator_next();
@@ -70,7 +74,7 @@ TEST(Reseed, FollowsTheWorkedExample) {
     EXPECT_EQ(after_second, generator_next()) << "second reseed must seed 2332";
 }
 
-TEST(Reseed, TwoReseedsAtOneTickGetDifferentSeeds) {
+TEST_F(Reseed, TwoReseedsAtOneTickGetDifferentSeeds) {
     std::vector<std::uint32_t> offsets{seed_offset()};
     for (int i = 0; i < 1000; ++i) {
         reseed_from_tick(5000);
@@ -81,7 +85,7 @@ TEST(Reseed, TwoReseedsAtOneTickGetDifferentSeeds) {
     }
 }
 
-TEST(Reseed, WrapsModulo2To32) {
+TEST_F(Reseed, WrapsModulo2To32) {
     reseed_from_tick(0xFFFFFFFFu); // seed 0xFFFFFFFF: offset 0 + 0xFF + 100
     EXPECT_EQ(seed_offset(), 355u);
     reseed_from_tick(0xFFFFFFFFu); // seed wraps to 354: offset 355 + 98 + 100
@@ -91,7 +95,7 @@ TEST(Reseed, WrapsModulo2To32) {
     EXPECT_EQ(got, generator_next());
 }
 
-TEST(Reseed, FromClockUsesTheTickCount) {
+TEST_F(Reseed, FromClockUsesTheTickCount) {
     const std::uint32_t before = tick_count();
     reseed_from_clock();
     const std::uint32_t after = tick_count();

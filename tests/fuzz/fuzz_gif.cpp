@@ -2,7 +2,7 @@
 // passes, each with a fresh decoder, every frame composited onto a canvas of the
 // screen's size. Each pass must see the same frames, and end or fail cleanly.
 #include "fuzz_target.h"
-#include "platform/gif_decoder.h"
+#include "platform/core/gif_decoder.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 // PNG decoding of arbitrary bytes: a picture of the size it claims, or a clear
 // refusal that leaves the picture empty.
 #include "fuzz_target.h"
-#include "platform/png_decode.h"
+#include "platform/core/png_decode.h"
 
 bool accepts(const std::uint8_t* data, std::size_t size) {
     DecodedPicture picture;

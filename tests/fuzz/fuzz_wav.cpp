@@ -2,7 +2,7 @@
 // allocation of exactly its size, so AddressSanitizer sees any read past it.
 #include "fuzz_target.h"
 #include "platform/byte_block.h"
-#include "platform/wav.h"
+#include "platform/core/wav.h"
 
 #include <cstring>
 #include <memory>

@@ -1,9 +1,10 @@
-"""The board as a test sees it from outside: where its cards are, and what a
-card shows in a screenshot."""
+"""The board and the preset window as a test sees them from outside: where the
+cards are, what a card shows in a screenshot, and the preset window's coming
+and going."""
 
 import time
 
-from desktop import HarnessError
+from desktop import HarnessError, kill, wait_for
 
 # Face boxes on the board's client area, by card slot.
 SLOTS = {1: (0, 40), 2: (378, 40), 3: (756, 40), 4: (0, 256), 5: (378, 256), 6: (756, 256)}
@@ -13,6 +14,8 @@ LABEL = (133, 95, 100, 49)
 ENTRY_LIST = (1136, 0, 88, 496)
 RESTART = (0, 0, 1136, 40)
 FORUM_LINK = (512, 483, 96, 24)
+PRESET_OUTER = (149, 253)
+CONFIRM = (16, 112)  # the confirm button, in the preset window's client area
 
 
 def card_point(slot, x, y):
@@ -38,6 +41,30 @@ def is_yellow(rgb):
 def is_blue_text(rgb):
     r, g, b = rgb
     return b > 150 and r < 120 and g < 120
+
+
+def start_board(test, desktop, env=None, **kwargs):
+    """Starts the program on desktop for a unittest case, which kills it at its
+    cleanup; the board, once shown, activated. kwargs go to Desktop.eggdraw."""
+    proc = desktop.eggdraw(env=env, **kwargs)
+    test.addCleanup(kill, proc)
+    board = Board(desktop, proc)
+    desktop.activate(board.wid)
+    return board
+
+
+def width_class(box):
+    """What a prize label shows, by the width of its text's bounding box (from
+    Board.label_text_box): tests draw entries whose widths lie far apart, "i"
+    narrow, "MM" middle, "MMMMM" wide, so a look tells which list an entry came from."""
+    if box is None:
+        return "empty"
+    w, _ = box
+    if w <= 12:
+        return "narrow"
+    if w <= 45:
+        return "middle"
+    return "wide"
 
 
 class Board:
@@ -109,3 +136,19 @@ class Board:
 
     def exit_code(self, timeout=10):
         return self.proc.wait(timeout=timeout)
+
+    # -- the preset window --------------------------------------------------------
+
+    def preset_windows(self):
+        """The program's windows other than the board."""
+        return [w for w in self.d.windows(self.proc.pid) if w != self.wid]
+
+    def wait_preset(self, timeout=5):
+        """The preset window, once it is there and has had time to take the focus and paint."""
+        found = wait_for(self.preset_windows, timeout, 0.05, "the preset window")
+        time.sleep(0.2)
+        return found[0]
+
+    def wait_preset_gone(self, wid, timeout=5):
+        wait_for(lambda: wid not in self.preset_windows(), timeout, 0.05,
+                 f"preset window {wid} to close")

@@ -34,6 +34,13 @@ class HarnessError(RuntimeError):
     pass
 
 
+def kill(proc):
+    """Ends a process that a test started, if it still runs, and reaps it."""
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def wait_for(predicate, timeout, interval=0.02, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -85,6 +92,15 @@ class Shot:
     def save_png(self, path):
         ppm = b"P6 %d %d 255\n" % (self.width, self.height) + self.rgb
         subprocess.run(["convert", "ppm:-", "png:" + path], input=ppm, check=True)
+
+
+def load_png(path, mode="rgb"):
+    """A PNG's pixels as a Shot (mode "rgb"), or its raw RGBA bytes (mode "rgba")."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                          text=True, check=True).stdout.split()
+    raw = subprocess.run(["convert", path, "-depth", "8", f"{mode}:-"], capture_output=True,
+                         check=True).stdout
+    return Shot(int(size[0]), int(size[1]), raw) if mode == "rgb" else raw
 
 
 

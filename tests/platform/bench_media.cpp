@@ -2,8 +2,8 @@
 // frame had stayed its time) and how long play_sound takes to return.
 // Needs an X server (xvfb-run -a bench_media); a sound server is optional.
 #include "media_fixtures.h"
-#include "platform/picture_box_probe.h"
-#include "platform/picture_box_qt.h"
+#include "platform/qt/picture_box_probe.h"
+#include "platform/qt/picture_box_qt.h"
 #include "platform/sound.h"
 
 #include <QApplication>
@@ -17,9 +17,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef EGGDRAW_HAVE_ASSETS
 #include "media/assets.h"
-#endif
 
 namespace {
 
@@ -87,15 +85,10 @@ int main(int argc, char** argv) {
         make_block(make_gif(378, 216, {0xFFFF00, 0xC08000, 0x404040, 0x565600, 0x808080}, frames));
     run_boxes("frame lateness, 40 x 50 ms, one box", fixture.data(), 1, 40, 378, 216);
     run_boxes("frame lateness, 40 x 50 ms, six boxes", fixture.data(), 6, 40, 378, 216);
-#ifdef EGGDRAW_HAVE_ASSETS
     run_boxes("frame lateness, smash_animation pass, one box", smash_animation, 1, 9, 378, 216);
     run_boxes("frame lateness, smash_animation pass, six", smash_animation, 6, 9, 378, 216);
     const std::vector<std::uint8_t> sound(smash_sound,
                                           smash_sound + 8 + read_le32(smash_sound + 4));
-#else
-    const Bytes sound = make_block(
-        riff({chunk("fmt ", fmt_body(1, 2, 24000, 16)), chunk("data", Bytes(96000, 0))}));
-#endif
     set_frame_probe(nullptr);
 
     std::vector<double> returns_us;

@@ -3,7 +3,7 @@
 // "ready", and "feedback <receiver> <first> <second>" for every notification.
 // Runs until killed.
 #include "platform/hotkey.h"
-#include "platform/notify.h"
+#include "platform/x11/hotkey_xcb.h"
 
 #include <QGuiApplication>
 
@@ -13,13 +13,12 @@
 
 constexpr std::uintptr_t probe_receiver = 4242;
 
-void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t second) {
-    std::printf("feedback %ju %d %d\n", static_cast<std::uintmax_t>(receiver), first, second);
-    std::fflush(stdout);
-}
-
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    set_up_hot_keys([](std::uintptr_t receiver, std::int32_t first, std::int32_t second) {
+        std::printf("feedback %ju %d %d\n", static_cast<std::uintmax_t>(receiver), first, second);
+        std::fflush(stdout);
+    });
     std::vector<std::string> keys(argv + 1, argv + argc);
     if (keys.empty())
         keys.push_back("0:112");

@@ -19,9 +19,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef EGGDRAW_HAVE_ASSETS
 #include "media/assets.h"
-#endif
 
 namespace {
 
@@ -64,14 +62,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--asset") {
             asset = true;
         } else if (arg == "--dump-asset" && i + 1 < argc) {
-#ifdef EGGDRAW_HAVE_ASSETS
             const auto bytes = block_bytes(smash_sound);
             std::ofstream(argv[++i], std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
             return 0;
-#else
-            return 2;
-#endif
         } else {
             path = argv[i];
         }
@@ -79,11 +73,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> loaded;
     ByteBlock block = nullptr;
     if (asset) {
-#ifdef EGGDRAW_HAVE_ASSETS
         block = smash_sound;
-#else
-        return 2;
-#endif
     } else if (path) {
         loaded = read_as_block(path);
         block = loaded.data();

@@ -1,59 +1,18 @@
 """The X11 hot-key backend on a real X server under openbox, driven through XTEST.
 
-hotkey_probe links the real backend with a send_feedback of its own that prints
+hotkey_probe sets the real backend up with a sink of its own that prints
 each notification; key_grabber plays a rival client holding a key combination.
 """
 import os
-import queue
 import subprocess
-import threading
 import time
 import unittest
 
-from desktop import Desktop
+from clients import XK_F1, LineReader, grab_key
+from desktop import BUILD_DIR, Desktop, kill
 
-PROBE_DIR = os.path.join(os.environ["EGGDRAW_BUILD_DIR"], "tests", "platform")
-PROBE = os.path.join(PROBE_DIR, "hotkey_probe")
-GRABBER = os.path.join(PROBE_DIR, "key_grabber")
-XK_F1 = "ffbe"
+PROBE = os.path.join(BUILD_DIR, "tests", "platform", "hotkey_probe")
 LOCK_MASK, MOD2_MASK = 0x02, 0x10
-
-
-class LineReader:
-    """Collects a child's stdout lines on a thread so a test can wait for them."""
-
-    def __init__(self, proc):
-        self.proc = proc
-        self.lines = queue.Queue()
-        threading.Thread(target=self._pump, daemon=True).start()
-
-    def _pump(self):
-        for raw in self.proc.stdout:
-            self.lines.put(raw.decode().rstrip("\n"))
-
-    def until(self, last, timeout=10):
-        """Every line up to and including the first equal to last."""
-        got, deadline = [], time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"no {last!r} within {timeout}s; saw {got}")
-            try:
-                line = self.lines.get(timeout=left)
-            except queue.Empty:
-                continue
-            got.append(line)
-            if line == last:
-                return got
-
-    def drain(self, settle=0.4):
-        """The lines that arrive until the child has been quiet for settle seconds."""
-        got = []
-        while True:
-            try:
-                got.append(self.lines.get(timeout=settle))
-            except queue.Empty:
-                return got
 
 
 class HotKeyBackend(unittest.TestCase):
@@ -67,22 +26,15 @@ class HotKeyBackend(unittest.TestCase):
 
     def probe(self, *keys, env=None):
         proc = self.desk.launch([PROBE, *keys], env=env, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, proc)
+        self.addCleanup(kill, proc)
         reader = LineReader(proc)
         lines = reader.until("ready")
         return reader, [int(l.split()[1]) for l in lines if l.startswith("registered ")]
 
     def grabber(self, keysym, mask):
-        proc = self.desk.launch([GRABBER, keysym, hex(mask)], stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, proc)
-        self.assertEqual(LineReader(proc).until("grabbed")[-1], "grabbed")
+        proc = grab_key(self.desk, keysym, mask)
+        self.addCleanup(kill, proc)
         return proc
-
-    @staticmethod
-    def stop(proc):
-        if proc.poll() is None:
-            proc.terminate()
-            proc.wait(timeout=5)
 
     def press(self, *keys):
         self.desk.key(*keys)
@@ -150,7 +102,7 @@ class HotKeyBackend(unittest.TestCase):
         reader, _ = self.probe("0:112")
         xev = self.desk.launch(["xev", "-event", "keyboard", "-name", "keylog"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, xev)
+        self.addCleanup(kill, xev)
         self.desk.activate(self.desk.wait_window(name="^keylog$"))
         log = LineReader(xev)
         self.press("F1")
@@ -179,7 +131,7 @@ class HotKeyBackend(unittest.TestCase):
         rival = self.grabber(XK_F1, LOCK_MASK | MOD2_MASK)
         first, ids = self.probe("0:112")
         self.assertEqual(ids, [0])
-        self.stop(rival)
+        kill(rival)
         # Had the refused probe kept F1 with no locks, this second client would be refused.
         second, ids = self.probe("0:112")
         self.assertEqual(ids, [33001])

@@ -1,9 +1,9 @@
 // The toolkit-free media code: WAV checks, PNG decoding, GIF frame decoding and
 // compositing, on fixtures made by the tests themselves.
 #include "media_fixtures.h"
-#include "platform/gif_decoder.h"
-#include "platform/png_decode.h"
-#include "platform/wav.h"
+#include "platform/core/gif_decoder.h"
+#include "platform/core/png_decode.h"
+#include "platform/core/wav.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

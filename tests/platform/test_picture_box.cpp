@@ -1,8 +1,8 @@
 // The picture box on a real X server: still pictures by placement, and the
 // animation's own schedule, watched through the frame probe.
 #include "media_fixtures.h"
-#include "platform/picture_box_probe.h"
-#include "platform/picture_box_qt.h"
+#include "platform/qt/picture_box_probe.h"
+#include "platform/qt/picture_box_qt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,9 +18,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef EGGDRAW_HAVE_ASSETS
 #include "media/assets.h"
-#endif
 
 namespace {
 
@@ -416,7 +414,6 @@ TEST_F(PictureBoxTest, StillPicturesArePlacedByTheBoxSetting) {
     }
 }
 
-#ifdef EGGDRAW_HAVE_ASSETS
 // The program's own pictures: the course of smash_animation and its ending.
 TEST_F(PictureBoxTest, SmashAnimationRunsItsCourse) {
     keep_composites = true;
@@ -443,7 +440,6 @@ TEST_F(PictureBoxTest, SmashAnimationRunsItsCourse) {
     handle_events_for(200);
     EXPECT_EQ(steps_of(box).size(), after);
 }
-#endif
 
 } // namespace
 

@@ -7,20 +7,14 @@ confirm it from the other side: the entry list holds a single space (a draw from
 it leaves the prize label blank) and the preset entries are wide ("MMMMM"), so a
 screenshot of a prize label tells which list the draw took.
 """
-import os
 import subprocess
-import sys
 import time
 import unittest
 
-from board import Board
-from desktop import Desktop, HarnessError
+from board import CONFIRM, PRESET_OUTER, start_board
+from clients import XK_F1, LineReader, grab_key
+from desktop import Desktop, kill
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "platform"))
-from test_hotkey_backend import GRABBER, XK_F1, LineReader  # noqa: E402
-
-PRESET_OUTER = (149, 253)
-CONFIRM = (16, 112)  # the confirm button, in the preset window's client area
 BLANK_ENTRY = " "
 
 
@@ -34,38 +28,15 @@ class PresetTest(unittest.TestCase):
         cls.d.__exit__(None, None, None)
 
     def start(self):
-        proc = self.d.eggdraw()
-        self.addCleanup(self.kill, proc)
-        board = Board(self.d, proc)
-        self.d.activate(board.wid)
-        return board
-
-    @staticmethod
-    def kill(proc):
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-
-    def preset_windows(self, board):
-        return [w for w in self.d.windows(board.proc.pid) if w != board.wid]
-
-    def wait_preset(self, board, timeout=5):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.preset_windows(board)
-            if found:
-                time.sleep(0.2)  # let it take the focus and paint
-                return found[0]
-            time.sleep(0.05)
-        raise HarnessError("no preset window")
+        return start_board(self, self.d)
 
     def assert_no_preset(self, board, wait=1.0):
         time.sleep(wait)
-        self.assertEqual(self.preset_windows(board), [])
+        self.assertEqual(board.preset_windows(), [])
 
     def open_preset(self, board):
         self.d.key("F1")
-        wid = self.wait_preset(board)
+        wid = board.wait_preset()
         self.d.activate(wid)
         return wid
 
@@ -98,13 +69,6 @@ class PresetTest(unittest.TestCase):
     def confirm(self, wid):
         self.d.click_in(wid, *CONFIRM)
 
-    def wait_gone(self, wid, board, timeout=5):
-        deadline = time.monotonic() + timeout
-        while wid in self.preset_windows(board):
-            if time.monotonic() > deadline:
-                raise HarnessError(f"preset window {wid} still open")
-            time.sleep(0.05)
-
     def drawn_from_preset(self, board, slot):
         """Draws on slot; True when its label shows a preset entry, False when blank."""
         board.press_egg(slot)
@@ -127,11 +91,11 @@ class OpeningWithF1(PresetTest):
         board = self.start()
         xev = self.d.launch(["xev", "-event", "keyboard", "-name", "keylog"],
                             stderr=subprocess.DEVNULL)
-        self.addCleanup(self.kill, xev)
+        self.addCleanup(kill, xev)
         self.d.activate(self.d.wait_window(name="^keylog$"))
         log = LineReader(xev)
         self.d.key("F1")
-        wid = self.wait_preset(board)
+        wid = board.wait_preset()
         self.assertEqual(self.d.outer_geometry(wid),
                          ((1920 - 149) // 2, (1080 - 253) // 2, *PRESET_OUTER))
         self.assertNotIn("F1", " ".join(log.drain()))
@@ -147,7 +111,7 @@ class OpeningWithF1(PresetTest):
                 step()
                 self.d.key("F1")
                 time.sleep(0.5)
-                self.assertEqual(self.preset_windows(board), [wid])
+                self.assertEqual(board.preset_windows(), [wid])
                 self.d.activate(wid)
                 self.assertEqual(self.copy_out(), "kept")
 
@@ -157,7 +121,7 @@ class OpeningWithF1(PresetTest):
         time.sleep(1.2)
         self.d.run(["xdotool", "keyup", "F1"])
         time.sleep(0.5)
-        self.assertEqual(len(self.preset_windows(board)), 1)
+        self.assertEqual(len(board.preset_windows()), 1)
 
     def test_lock_keys_on(self):
         board = self.start()
@@ -167,14 +131,12 @@ class OpeningWithF1(PresetTest):
                 try:
                     wid = self.open_preset(board)
                     self.d.key("Escape")
-                    self.wait_gone(wid, board)
+                    board.wait_preset_gone(wid)
                 finally:
                     self.d.key(lock)
 
     def test_taken_by_another_client_before_start(self):
-        rival = self.d.launch([GRABBER, XK_F1, "0"], stderr=subprocess.DEVNULL)
-        self.addCleanup(self.kill, rival)
-        self.assertEqual(LineReader(rival).until("grabbed")[-1], "grabbed")
+        self.addCleanup(kill, grab_key(self.d, XK_F1, 0))
         board = self.start()
         # No message box or any other window: the board alone.
         self.assertEqual(self.d.windows(board.proc.pid), [board.wid])
@@ -185,9 +147,9 @@ class OpeningWithF1(PresetTest):
         first = self.start()
         second = self.start()
         self.d.key("F1")
-        self.wait_preset(first)
+        first.wait_preset()
         self.assert_no_preset(second, wait=0.5)
-        self.assertEqual(len(self.preset_windows(first)), 1)
+        self.assertEqual(len(first.preset_windows()), 1)
 
 
 class ConfirmingThePreset(PresetTest):
@@ -197,7 +159,7 @@ class ConfirmingThePreset(PresetTest):
         wid = self.open_preset(board)
         self.type_lines("MMMMM", "MMMMM", "MMMMM")
         self.confirm(wid)
-        self.wait_gone(wid, board)
+        board.wait_preset_gone(wid)
         self.assertEqual(self.read_preset_list(board), "MMMMM\nMMMMM\nMMMMM")
         self.assertTrue(self.drawn_from_preset(board, 1))
         self.assertTrue(self.drawn_from_preset(board, 3))
@@ -206,7 +168,7 @@ class ConfirmingThePreset(PresetTest):
         wid = self.open_preset(board)
         self.assertEqual(self.copy_out(), "")
         self.confirm(wid)
-        self.wait_gone(wid, board)
+        board.wait_preset_gone(wid)
         self.assertEqual(self.read_preset_list(board), "")
         self.assertFalse(self.drawn_from_preset(board, 4))
 
@@ -215,7 +177,7 @@ class ConfirmingThePreset(PresetTest):
         wid = self.open_preset(board)
         self.d.type_text("first")
         self.confirm(wid)
-        self.wait_gone(wid, board)
+        board.wait_preset_gone(wid)
 
         def close_box(wid):
             x, y, w, _ = self.d.outer_geometry(wid)
@@ -226,7 +188,7 @@ class ConfirmingThePreset(PresetTest):
                 wid = self.open_preset(board)
                 self.d.type_text("second")
                 close(wid)
-                self.wait_gone(wid, board)
+                board.wait_preset_gone(wid)
                 self.assertEqual(self.read_preset_list(board), "first")
                 self.assertIsNone(board.proc.poll(), "the board stays")
 
@@ -236,11 +198,11 @@ class ConfirmingThePreset(PresetTest):
         self.type_lines("MM", "i")  # typed at once: the caret starts in the entry box
         self.d.key("Tab", "Return")
         time.sleep(0.5)
-        self.assertEqual(self.preset_windows(board), [wid], "Enter on the button does nothing")
+        self.assertEqual(board.preset_windows(), [wid], "Enter on the button does nothing")
         self.d.key("shift+Tab")
         self.d.type_text("x")  # back in the entry box, where the caret was
         self.d.key("Tab", "space")  # the space bar presses the focused button: confirm
-        self.wait_gone(wid, board)
+        board.wait_preset_gone(wid)
         self.assertEqual(self.read_preset_list(board), "MM\nix")
 
     def test_during_a_draw(self):
@@ -249,7 +211,7 @@ class ConfirmingThePreset(PresetTest):
         # F1 served inside a draw's waits: the window opens before the card does.
         board.press_egg(4)
         self.d.key("F1")
-        wid = self.wait_preset(board)
+        wid = board.wait_preset()
         shown = time.monotonic()
         opened = self.wait_opened(board, 4)
         self.assertLess(shown, opened)

@@ -1,0 +1,103 @@
+#include "platform/qt/form_window_qt.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f) {}
+
+int FormWindow::control_index(const QObject* widget) const {
+    const auto it = std::find(controls.begin(), controls.end(), widget);
+    return it == controls.end() ? -1 : int(it - controls.begin());
+}
+
+namespace {
+
+// An empty title makes the toolkit show the program's name and window managers
+// a stand-in of their own; a zero-width space shows as nothing at all.
+const QChar blank_title(0x200B);
+
+} // namespace
+
+QString FormWindow::caption() const {
+    const QString native = windowTitle();
+    return native == blank_title ? QString() : native;
+}
+
+void FormWindow::set_caption(const QString& caption) {
+    setWindowTitle(caption.isEmpty() ? QString(blank_title) : caption);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit close_requested();
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (gone)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return apply_key_rules(static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // A quick second press is a press like the first.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const int index = control_index(watched);
+        if (index >= 0)
+            emit control_left_pressed(index);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool FormWindow::apply_key_rules(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool shift = mods & Qt::ShiftModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        move_focus(!shift);
+        return true;
+    case Qt::Key_Backtab:
+        move_focus(false);
+        return true;
+    case Qt::Key_Escape:
+        if (shift || !form.esc_closes)
+            return false;
+        close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // There is no default button: Enter on a button does nothing.
+        return !shift && qobject_cast<QPushButton*>(focusWidget()) != nullptr;
+    default:
+        return false;
+    }
+}
+
+void FormWindow::move_focus(bool forward) {
+    std::vector<QWidget*> cycle;
+    for (QWidget* w : focus_cycle)
+        if (w->isEnabled() && !w->isHidden())
+            cycle.push_back(w);
+    if (cycle.empty())
+        return;
+    const auto it = std::find(cycle.begin(), cycle.end(), focusWidget());
+    std::size_t next = 0;
+    if (it == cycle.end())
+        next = forward ? 0 : cycle.size() - 1;
+    else {
+        const std::size_t at = std::size_t(it - cycle.begin());
+        next = forward ? (at + 1) % cycle.size() : (at + cycle.size() - 1) % cycle.size();
+    }
+    cycle[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The top-level window of a form: its controls, its key rules, and the signals
+// through which the window backend learns what happened to them.
+#include "platform/window.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class FormWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit FormWindow(const WindowForm& form);
+
+    const WindowForm& form;
+    // One widget per control of the form, in the form's order.
+    std::vector<QWidget*> controls;
+    // The controls that Tab visits, in the order it visits them.
+    std::vector<QWidget*> focus_cycle;
+    bool destruction_pending = false;
+    // Destroyed as far as the program can tell; the widget itself goes later.
+    bool gone = false;
+
+    // The form's index of a control widget, or -1.
+    int control_index(const QObject* widget) const;
+
+    // The caption of the form; an empty one shows nothing in the title bar.
+    QString caption() const;
+    void set_caption(const QString& caption);
+
+  signals:
+    // A close request reached the window: its close box, its window menu, Esc.
+    void close_requested();
+    // The left mouse button went down on the control at this index of the form.
+    void control_left_pressed(int index);
+    // The button at this index of the form was clicked.
+    void control_clicked(int index);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The window watches its own controls: key rules and left presses.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool apply_key_rules(QKeyEvent* key);
+    void move_focus(bool forward);
+};

@@ -1,0 +1,152 @@
+// A broken form stops start-up: check_forms names the first form that cannot be
+// used and says what is wrong with it, and takes a sound one.
+#include "platform/core/form_check.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+void handler(const EventArgs&) {}
+
+ControlForm box(std::string_view name, std::string_view parent = "") {
+    ControlForm c;
+    c.name = name;
+    c.kind = ControlKind::picture_box;
+    c.parent = parent;
+    c.width = c.height = 10;
+    return c;
+}
+
+ControlForm of_kind(std::string_view name, ControlKind kind, std::string_view parent = "") {
+    ControlForm c = box(name, parent);
+    c.kind = kind;
+    return c;
+}
+
+struct Broken {
+    std::string name;
+    std::vector<ControlForm> controls;
+    std::vector<Binding> bindings;
+    std::string reason;
+    int outer_width = 100;
+};
+
+std::vector<Broken> broken_forms() {
+    ControlForm no_size = box("a");
+    no_size.height = 0;
+    return {
+        {"no outer size", {box("a")}, {}, "窗口的外框尺寸不是正数", 0},
+        {"two controls of one name", {box("a"), box("a")}, {}, "控件名称重复：a"},
+        {"a control without a name", {box("")}, {}, "有控件没有名称"},
+        {"a control without a size", {no_size}, {}, "控件 a 的尺寸不是正数"},
+        {"an unknown parent", {box("a", "nowhere")}, {}, "控件 a 的父控件 nowhere 不存在"},
+        {"a label as parent",
+         {of_kind("l", ControlKind::label), box("a", "l")},
+         {},
+         "控件 a 的父控件 l 不是图片框"},
+        {"an unknown grandparent",
+         {box("a", "b"), box("b", "nowhere")},
+         {},
+         "控件 b 的父控件 nowhere 不存在"},
+        {"parents in a cycle", {box("a", "b"), box("b", "a")}, {}, "控件 a 的父控件链回到了它自己"},
+        {"a control that is its own parent", {box("a", "a")}, {}, "控件 a 的父控件链回到了它自己"},
+        {"a binding to no control",
+         {box("a")},
+         {{"b", EventKind::left_press, handler, 0}},
+         "事件绑定的控件 b 不存在"},
+        {"a binding without a handler",
+         {box("a")},
+         {{"a", EventKind::left_press, nullptr, 0}},
+         "控件 a 的事件“左键按下”没有处理函数"},
+        {"a press bound to a button",
+         {of_kind("b", ControlKind::button)},
+         {{"b", EventKind::left_press, handler, 0}},
+         "控件 b 没有事件“左键按下”"},
+        {"a press bound to an edit box",
+         {of_kind("e", ControlKind::edit_box)},
+         {{"e", EventKind::left_press, handler, 0}},
+         "控件 e 没有事件“左键按下”"},
+        {"a click bound to a picture box",
+         {box("a")},
+         {{"a", EventKind::clicked, handler, 0}},
+         "控件 a 没有事件“单击”"},
+        {"feedback bound to a transparent label",
+         {of_kind("t", ControlKind::transparent_label)},
+         {{"t", EventKind::feedback, handler, 0}},
+         "控件 t 没有事件“反馈”"},
+        {"a click bound to the window",
+         {box("a")},
+         {{"", EventKind::clicked, handler, 0}},
+         "窗口没有事件“单击”"},
+        {"a created event without a handler",
+         {box("a")},
+         {{"", EventKind::created, nullptr, 0}},
+         "窗口的事件“创建”没有处理函数"},
+    };
+}
+
+// A form every check takes: a card slot's three controls, a press on the cover.
+const std::array<ControlForm, 3> sound_controls{
+    box("face"), box("cover", "face"), of_kind("prize", ControlKind::transparent_label, "face")};
+const std::array<Binding, 2> sound_bindings{
+    {{"cover", EventKind::left_press, handler, 1}, {"", EventKind::created, handler, 0}}};
+const WindowForm sound{.name = "Sound",
+                       .caption = "",
+                       .outer_width = 100,
+                       .outer_height = 100,
+                       .controls = sound_controls,
+                       .bindings = sound_bindings};
+
+class FormChecks : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(FormChecks, NameTheFormAndTheReason) {
+    const Broken& b = GetParam();
+    const WindowForm form{.name = "Broken",
+                          .caption = "",
+                          .outer_width = b.outer_width,
+                          .outer_height = 100,
+                          .controls = b.controls,
+                          .bindings = b.bindings};
+    const WindowForm* const forms[] = {&sound, &form};
+    const auto failure = check_forms(forms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->window, "Broken");
+    EXPECT_EQ(failure->reason, b.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenForms, FormChecks, ::testing::ValuesIn(broken_forms()),
+                         [](const ::testing::TestParamInfo<Broken>& row) {
+                             std::string name;
+                             for (char c : row.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(FormCheck, ASoundFormIsTaken) {
+    const WindowForm* const forms[] = {&sound};
+    const auto failure = check_forms(forms);
+    EXPECT_FALSE(failure.has_value()) << failure->reason;
+}
+
+TEST(FormCheck, AMissingFormIsRefused) {
+    const WindowForm* const forms[] = {&sound, nullptr};
+    const auto failure = check_forms(forms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->window, "");
+    EXPECT_EQ(failure->reason, "缺少窗口模板");
+}
+
+TEST(FormCheck, TwoWindowsOfOneNameAreRefused) {
+    const WindowForm* const forms[] = {&sound, &sound};
+    const auto failure = check_forms(forms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->window, "Sound");
+    EXPECT_EQ(failure->reason, "窗口名称重复");
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "platform/byte_block.h"
 #include "platform/text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -148,6 +149,16 @@ Text get_text(ControlRef control);
 void set_text(ControlRef control, const Text& text);
 void set_picture(ControlRef control, ByteBlock block);
 void set_visible(ControlRef control, bool visible);
+
+// A control's text asked about without converting it whole, for lists of a
+// million lines. Its lines are those of get_text(control): each piece that ends
+// at a CR LF (an empty one too), then the rest after the last CR LF when that
+// is not empty; a line's bytes are exactly those it has in the whole text.
+// text_is_empty(control) is get_text(control).empty().
+bool text_is_empty(ControlRef control);
+std::size_t line_count(ControlRef control);
+// Line index, from 0, converted alone; empty past the last line.
+Text line_text(ControlRef control, std::size_t index);
 
 // The native handle of a window (empty name) or of one of its controls; 0 when
 // it has none.

@@ -55,6 +55,33 @@ Found find_control(ControlRef ref) {
     return {w, w->controls[std::size_t(i)], &w->form.controls[std::size_t(i)]};
 }
 
+// A control's text as the toolkit holds it (a window's: its caption); none for
+// a picture box.
+QString toolkit_text(const Found& f) {
+    if (!f.form)
+        return f.window->caption();
+    switch (f.form->kind) {
+    case ControlKind::edit_box:
+        return static_cast<EditBox*>(f.widget)->toPlainText();
+    case ControlKind::transparent_label:
+        return static_cast<TransparentLabel*>(f.widget)->text();
+    case ControlKind::label:
+        return static_cast<QLabel*>(f.widget)->text();
+    case ControlKind::button:
+        return static_cast<QPushButton*>(f.widget)->text();
+    case ControlKind::picture_box:
+        break;
+    }
+    return {};
+}
+
+// The edit box's own answers, which need not read its whole text; null for
+// other controls.
+const EditBox* edit_box(const Found& f) {
+    return f.form && f.form->kind == ControlKind::edit_box ? static_cast<EditBox*>(f.widget)
+                                                           : nullptr;
+}
+
 void destroy_now(FormWindow* w) {
     if (w->gone)
         return;
@@ -175,23 +202,34 @@ void destroy_window(const WindowForm& form) {
 
 Text get_text(ControlRef control) {
     const Found f = find_control(control);
+    return f.widget ? text_from_qstring(toolkit_text(f)) : Text{};
+}
+
+bool text_is_empty(ControlRef control) {
+    const Found f = find_control(control);
+    if (!f.widget)
+        return true;
+    if (const EditBox* box = edit_box(f))
+        return box->text_is_empty();
+    return converts_to_empty(toolkit_text(f));
+}
+
+std::size_t line_count(ControlRef control) {
+    const Found f = find_control(control);
+    if (!f.widget)
+        return 0;
+    if (const EditBox* box = edit_box(f))
+        return box->line_count();
+    return line_count_of(toolkit_text(f));
+}
+
+Text line_text(ControlRef control, std::size_t index) {
+    const Found f = find_control(control);
     if (!f.widget)
         return {};
-    if (!f.form)
-        return text_from_qstring(f.window->caption());
-    switch (f.form->kind) {
-    case ControlKind::edit_box:
-        return text_from_qstring(static_cast<EditBox*>(f.widget)->toPlainText());
-    case ControlKind::transparent_label:
-        return text_from_qstring(static_cast<TransparentLabel*>(f.widget)->text());
-    case ControlKind::label:
-        return text_from_qstring(static_cast<QLabel*>(f.widget)->text());
-    case ControlKind::button:
-        return text_from_qstring(static_cast<QPushButton*>(f.widget)->text());
-    case ControlKind::picture_box:
-        break;
-    }
-    return {};
+    if (const EditBox* box = edit_box(f))
+        return box->line(index);
+    return line_of(toolkit_text(f), index);
 }
 
 void set_text(ControlRef control, const Text& text) {

@@ -70,11 +70,15 @@ class HideWatch : public QObject {
 };
 
 // Lines "参加者 000001 号" and so on, in the program's encoding, CR LF between.
-Text numbered_list(int lines) {
+// split: the middle line holds a line separator (what Shift+Enter types), so
+// that the edit box keeps two lines in one block of its document.
+Text numbered_list(int lines, bool split) {
     QString text;
     text.reserve(qsizetype(lines) * 14);
     for (int i = 1; i <= lines; ++i) {
         text += QStringLiteral("参加者 %1 号").arg(i, 6, 10, QLatin1Char('0'));
+        if (split && i == lines / 2)
+            text += QChar(0x2028);
         if (i < lines)
             text += QStringLiteral("\r\n");
     }
@@ -115,12 +119,18 @@ int main() {
     HideWatch hidden;
     cover->installEventFilter(&hidden);
 
-    std::printf("%9s | %-32s | %-32s | %-32s | %s\n", "lines", "press to animation set (ms)",
+    std::printf("%10s | %-32s | %-32s | %-32s | %s\n", "lines", "press to animation set (ms)",
                 "pick, interface thread wall (ms)", "pick, interface thread CPU (ms)",
                 "last drawn");
+    // The last row is not held to the bounds: it shows what one line
+    // separator in a long list costs.
+    const struct {
+        int lines;
+        bool split;
+    } lists[] = {{10, false}, {1000, false}, {100000, false}, {1000000, false}, {1000000, true}};
     bool within = true;
-    for (const int lines : {10, 1000, 100000, 1000000}) {
-        set_text(entries, numbered_list(lines));
+    for (const auto [lines, split] : lists) {
+        set_text(entries, numbered_list(lines, split));
         wait_handling_events(200);
         std::vector<double> press, pick_wall, pick_cpu;
         for (int i = 0; i < draws_per_size; ++i) {
@@ -145,10 +155,14 @@ int main() {
         std::snprintf(figures[2], sizeof figures[2], "%7.2f (max %7.2f) <= %4.0f", median(pick_cpu),
                       highest(pick_cpu), pick_bound_ms);
         const QString shown = QStringDecoder("GB18030").decode(QByteArray::fromStdString(drawn));
-        std::printf("%9d | %-32s | %-32s | %-32s | %s\n", lines, figures[0], figures[1], figures[2],
-                    shown.toUtf8().constData());
-        within = within && median(press) <= press_bound_ms && median(pick_wall) <= pick_bound_ms;
+        std::printf("%9d%s | %-32s | %-32s | %-32s | %s\n", lines, split ? "+" : " ", figures[0],
+                    figures[1], figures[2], shown.toUtf8().constData());
+        if (!split)
+            within =
+                within && median(press) <= press_bound_ms && median(pick_wall) <= pick_bound_ms;
     }
+    std::printf("+: one line holds a line separator (Shift+Enter), so the edit box reads its "
+                "whole text\n");
     std::printf("medians of %d draws each: %s\n", draws_per_size,
                 within ? "within the bounds" : "OUTSIDE the bounds");
     std::fflush(stdout);

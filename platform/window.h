@@ -112,7 +112,9 @@ struct StartFailure {
 // Prepares the toolkit, with icon (a block holding a PNG file; none when null)
 // as every window's icon, checks that the program's texts can be converted,
 // and checks every form (platform/core/form_check.h). Nothing when all is
-// ready; otherwise what stops the start.
+// ready; otherwise what stops the start. With no display to show windows on,
+// it says so in one line on the standard error and ends the program with -1
+// itself: there is nowhere to show the fatal error box.
 std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon);
 
 // Builds the window from its form, runs its created event, then shows it

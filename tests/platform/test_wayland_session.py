@@ -3,7 +3,8 @@ without XWayland.
 
 With XWayland the program must run through it, as an X11 client: only there can
 it centre its board and grab F1. Without any X server it falls back to native
-Wayland and must still run (F1 is then simply not registered).
+Wayland and must still run (F1 is then simply not registered), without a word
+about the X server it did not find.
 """
 
 import contextlib
@@ -19,6 +20,8 @@ import unittest
 from desktop import BUILD_DIR, HarnessError
 
 EGGDRAW = os.path.join(BUILD_DIR, "eggdraw")
+# What WAYLAND_DEBUG=client writes: a time stamp, then the request or event.
+PROTOCOL_LINE = re.compile(r"^\[\s*\d+\.\d+\] ")
 
 
 class Weston:
@@ -98,9 +101,15 @@ class WaylandDesktop(unittest.TestCase):
 
     def test_without_an_x_server_it_runs_on_wayland_itself(self):
         with Weston(xwayland=False) as w:
+            w.env["WAYLAND_DEBUG"] = "client"
             proc = w.launch([EGGDRAW])
             time.sleep(3)
             self.assertIsNone(proc.poll(), "the program runs")
+            proc.terminate()
+            _, err = proc.communicate(timeout=10)
+        lines = err.decode(errors="replace").splitlines()
+        self.assertEqual([line for line in lines if not PROTOCOL_LINE.match(line)], [],
+                         "said on the standard error")
 
 
 if __name__ == "__main__":

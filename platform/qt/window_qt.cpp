@@ -110,10 +110,15 @@ void set_program_icon(ByteBlock icon) {
 
 } // namespace
 
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms,
-                                          ByteBlock icon) {
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon,
+                                          std::string_view desktop_entry) {
     if (!qApp) {
         start_application();
+        // Before any window exists: a Wayland compositor is told it as each
+        // window is made. (X11 desktops match windows by their class, which
+        // the desktop entry names.)
+        QGuiApplication::setDesktopFileName(
+            QString::fromUtf8(desktop_entry.data(), qsizetype(desktop_entry.size())));
         hold_quit_during_waits();
         set_program_icon(icon);
         set_up_hot_keys(send_feedback);

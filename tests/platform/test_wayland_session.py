@@ -4,10 +4,11 @@ without XWayland.
 With XWayland the program must run through it, as an X11 client: only there can
 it centre its board and grab F1. Without any X server it falls back to native
 Wayland and must still run (F1 is then simply not registered), without a word
-about the X server it did not find.
+about the X server it did not find, and tell the compositor its desktop entry.
 """
 
 import contextlib
+import glob
 import os
 import re
 import shutil
@@ -17,9 +18,12 @@ import tempfile
 import time
 import unittest
 
-from desktop import BUILD_DIR, HarnessError
+from desktop import BUILD_DIR, SOURCE_DIR, HarnessError
 
 EGGDRAW = os.path.join(BUILD_DIR, "eggdraw")
+# The desktop entry's name, by which the compositor finds the entry and its icon.
+(DESKTOP_FILE,) = glob.glob(os.path.join(SOURCE_DIR, "packaging", "*.desktop"))
+APP_ID = os.path.basename(DESKTOP_FILE)[: -len(".desktop")]
 # What WAYLAND_DEBUG=client writes: a time stamp, then the request or event.
 PROTOCOL_LINE = re.compile(r"^\[\s*\d+\.\d+\] ")
 
@@ -110,6 +114,8 @@ class WaylandDesktop(unittest.TestCase):
         lines = err.decode(errors="replace").splitlines()
         self.assertEqual([line for line in lines if not PROTOCOL_LINE.match(line)], [],
                          "said on the standard error")
+        self.assertTrue(any("xdg_toplevel@" in line and f'.set_app_id("{APP_ID}")' in line
+                            for line in lines), f"no window named {APP_ID}")
 
 
 if __name__ == "__main__":

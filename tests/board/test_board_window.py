@@ -357,6 +357,29 @@ class Pixels(BoardWindowTest):
                          "blue outside the link")
 
 
+class ScaledDesktop(unittest.TestCase):
+    def test_outer_size_and_place_scale_with_the_desktop(self):
+        """The form's outer rectangle, centred in the toolkit's own pixels, and on
+        the screen in the X server's: the frame the window manager draws is in
+        the latter. The toolkit places windows in whole pixels of its own, so an
+        odd frame (openbox's 1-pixel border and 20-pixel title bar) leaves an
+        edge up to one device pixel off."""
+        width, height = 3840, 2160
+        with Desktop(width=width, height=height, sound=False) as d:
+            for scale in (2, 1.5):
+                with self.subTest(scale=scale):
+                    proc = d.eggdraw(env={"QT_SCALE_FACTOR": str(scale)},
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    self.addCleanup(kill, proc)
+                    wid = d.wait_window(pid=proc.pid, timeout=15)
+                    x, y = (width / scale - OUTER[2]) // 2, (height / scale - OUTER[3]) // 2
+                    expected = [v * scale for v in (x, y, *OUTER[2:])]
+                    got = d.outer_geometry(wid)
+                    self.assertLessEqual(max(abs(g - e) for g, e in zip(got, expected)), 1,
+                                         f"outer {got}, expected {expected}")
+                    kill(proc)
+
+
 class Pointer(BoardWindowTest):
     def cursor_at(self, board, where, reference):
         """The cursor's name at a point of the board, once it has changed from the

@@ -111,10 +111,16 @@ struct StartFailure {
 };
 
 // Prepares the toolkit, with icon (a block holding a PNG file; none when null)
-// as every window's icon, checks that the program's texts can be converted,
-// and checks every form (platform/core/form_check.h). Nothing when all is
-// ready; otherwise what stops the start.
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon);
+// as every window's icon and desktop_entry (the name of the program's desktop
+// entry without ".desktop"; none when empty) as the name by which a Wayland
+// compositor and task managers match the windows to the menu entry and its
+// icon; checks that the program's texts can be converted, and checks every
+// form (platform/core/form_check.h). Nothing when all is ready; otherwise what
+// stops the start. With no display to show windows on, it says so in one line
+// on the standard error and ends the program with -1 itself: there is nowhere
+// to show the fatal error box.
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon,
+                                          std::string_view desktop_entry = {});
 
 // Builds the window from its form, runs its created event, then shows it
 // centred by its outer size. When the window is already open it is brought

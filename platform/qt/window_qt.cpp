@@ -4,6 +4,7 @@
 
 #include "platform/core/form_check.h"
 #include "platform/core/forms.h"
+#include "platform/qt/application_qt.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/event_loop_qt.h"
 #include "platform/qt/form_builder_qt.h"
@@ -136,19 +137,15 @@ void set_program_icon(ByteBlock icon) {
 
 } // namespace
 
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms,
-                                          ByteBlock icon) {
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon,
+                                          std::string_view desktop_entry) {
     if (!qApp) {
-        // The program takes no command line; the toolkit gets a fixed one.
-        static int argc = 1;
-        static char name[] = "eggdraw";
-        static char* argv[] = {name, nullptr};
-        // The board centres itself and F1 is grabbed through X11, which a
-        // Wayland desktop offers through XWayland; native Wayland only when
-        // there is no X server at all. A platform the user names still wins.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "xcb;wayland");
-        new QApplication(argc, argv);
+        start_application();
+        // Before any window exists: a Wayland compositor is told it as each
+        // window is made. (X11 desktops match windows by their class, which
+        // the desktop entry names.)
+        QGuiApplication::setDesktopFileName(
+            QString::fromUtf8(desktop_entry.data(), qsizetype(desktop_entry.size())));
         hold_quit_during_waits();
         set_program_icon(icon);
         set_up_hot_keys(send_feedback);

@@ -201,7 +201,8 @@ void run(Queued& q) {
 
 // -- the platform's services ----------------------------------------------------
 
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock) {
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock,
+                                          std::string_view) {
     state().forms.assign(forms.begin(), forms.end());
     return check_forms(forms);
 }

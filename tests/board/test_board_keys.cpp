@@ -6,7 +6,10 @@
 #include "preset/preset.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -295,6 +298,50 @@ TEST(BoardForm, TextsAreTheProgramsOwnByteForByte) {
         SCOPED_TRACE(row.control);
         EXPECT_EQ(hex(get_text({BoardWindow.name, row.control})), hex(row.text));
     }
+}
+
+// A prize label cuts a long entry off at its lower edge: however long the entry,
+// the card looks as it does with only the entry's first few hundred
+// characters, which already fill the label.
+TEST(BoardForm, ALongEntryLooksAsItsBeginningDoes) {
+    const ControlRef cover{BoardWindow.name, slot1_cover}, label{BoardWindow.name, "透明标签1"};
+    const struct {
+        const char* name;
+        const char* lead; // UTF-8, once
+        const char* unit; // UTF-8, repeated
+        int whole, beginning;
+    } rows[] = {
+        {"a word of a million letters", "", "M", 1'000'000, 600},
+        {"Chinese words", "", "一等奖 ", 100'000, 150},
+        {"digits", "", "0123456789", 100'000, 60},
+        {"short enough to be laid out whole, many lines", "", "MM ", 1'500, 200},
+        {"characters outside the BMP", "", "\U0001F600", 20'000, 300},
+        {"characters outside the BMP, one place on", "M", "\U0001F600", 20'000, 300},
+        {"letters with a combining accent", "", "e\u0301", 20'000, 300},
+    };
+    const auto entry = [](const char* lead, const char* unit, int times) {
+        QString text = QString::fromUtf8(lead);
+        const QString once = QString::fromUtf8(unit);
+        text.reserve(text.size() + once.size() * times);
+        for (int i = 0; i < times; ++i)
+            text += once;
+        QStringEncoder gb18030("GB18030");
+        const QByteArray bytes = gb18030.encode(text);
+        return Text(bytes.constData(), std::size_t(bytes.size()));
+    };
+    const auto card = [&](const Text& text) {
+        set_text(label, text);
+        wait_handling_events(20);
+        return control("图片框1")->grab().toImage();
+    };
+    set_visible(cover, false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage beginning = card(entry(row.lead, row.unit, row.beginning));
+        EXPECT_TRUE(card(entry(row.lead, row.unit, row.whole)) == beginning);
+    }
+    set_text(label, {});
+    set_visible(cover, true);
 }
 
 // Texts the program writes into an edit box come back byte for byte.

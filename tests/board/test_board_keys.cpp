@@ -6,6 +6,7 @@
 #include "preset/preset.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -371,6 +372,53 @@ TEST_F(BoardKeys, SetTextComesBackFromGetText) {
             EXPECT_EQ(hex(get_text({BoardWindow.name, box})), hex(row.text));
         }
     }
+}
+
+// The height in pixels that text takes in an edit box: from its first row with
+// ink to its last.
+int inked_height(std::string_view box) {
+    const QImage shot = control(box)->grab().toImage();
+    int first = -1, last = -1;
+    for (int y = 3; y < shot.height() - 3; ++y)
+        for (int x = 3; x < shot.width() - 3; ++x)
+            if (qGray(shot.pixel(x, y)) < 100) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// A line pasted from the clipboard comes back whole, however long. A line of a
+// few hundred characters wraps on screen; one far longer than anyone reads in
+// the box stays on one line on screen (wrapping it would cost seconds to
+// hours), and undoing and redoing its paste answers at once too.
+TEST_F(BoardKeys, APastedLineComesBackWholeHoweverLong) {
+    const ControlRef entries{BoardWindow.name, entry_box};
+    const auto paste = [&](const Text& line) {
+        QGuiApplication::clipboard()->setText(
+            QString::fromLatin1(line.data(), qsizetype(line.size())));
+        keys({"ctrl+a", "ctrl+v"});
+        EXPECT_TRUE(handle_events_until([&] { return get_text(entries).size() == line.size(); }));
+        EXPECT_TRUE(get_text(entries) == line) << "the text that comes back is the line pasted";
+    };
+    control(entry_box)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+
+    const Text few_hundred(300, 'w');
+    paste(few_hundred);
+    EXPECT_GT(inked_height(entry_box), 200) << "wrapped on screen";
+
+    const Text million(1'000'000, 'M');
+    paste(million);
+    EXPECT_LT(inked_height(entry_box), 30) << "one line on screen";
+    keys({"ctrl+z"});
+    EXPECT_TRUE(handle_events_until([&] { return get_text(entries) == few_hundred; }));
+    keys({"ctrl+shift+z"});
+    EXPECT_TRUE(handle_events_until([&] { return get_text(entries) == million; }));
+
+    paste(few_hundred);
+    EXPECT_GT(inked_height(entry_box), 200) << "wrapped again once the long line is gone";
 }
 
 // What the operator types comes back as GB18030 bytes with CR LF line ends.

@@ -14,7 +14,7 @@ shows an entry of the list and that Esc ends the program with 0.
 import time
 import unittest
 
-from board import Board
+from board import start_board
 from board_operator import SLOTS, Operator
 from desktop import Desktop
 
@@ -25,33 +25,24 @@ GAP_MS = 15
 class PressFlood(unittest.TestCase):
     def test_every_card_opens_during_the_flood_and_esc_ends_with_0(self):
         with Desktop() as d:
-            proc = d.eggdraw()
-            try:
-                board = Board(d, proc)
-                op = Operator(d, board)
-                d.activate(board.wid)
-                op.type_entry_list()
-                began = time.monotonic()
-                clicker = op.flood(list(SLOTS), PRESSES, GAP_MS)
-                opened = {}
-                while clicker.poll() is None:
-                    shot = board.shot()
-                    for slot in set(SLOTS) - set(opened) - op.eggs(shot):
-                        opened[slot] = time.monotonic() - began
-                    time.sleep(0.1)
-                flood = time.monotonic() - began
-                print(f"{PRESSES} presses in {flood:.1f} s; cards opened at "
-                      f"{ {s: round(t, 1) for s, t in sorted(opened.items())} } s", flush=True)
-                self.assertEqual(sorted(opened), list(SLOTS), "cards opened during the flood")
-                self.assertEqual(set(op.classes().values()), {"narrow"}, "every card's entry")
-                board.close_with_escape()
-                code = proc.wait(timeout=20)
-            finally:
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-            self.assertEqual(code, 0, proc.stderr.read().decode(errors="replace"))
-
+            board = start_board(self, d)
+            op = Operator(d, board)
+            op.type_entry_list()
+            began = time.monotonic()
+            clicker = op.flood(list(SLOTS), PRESSES, GAP_MS)
+            opened = {}
+            while clicker.poll() is None:
+                shot = board.shot()
+                for slot in set(SLOTS) - set(opened) - op.eggs(shot):
+                    opened[slot] = time.monotonic() - began
+                time.sleep(0.1)
+            print(f"{PRESSES} presses in {time.monotonic() - began:.1f} s; cards opened at "
+                  f"{ {s: round(t, 1) for s, t in sorted(opened.items())} } s", flush=True)
+            self.assertEqual(sorted(opened), list(SLOTS), "cards opened during the flood")
+            self.assertEqual(set(op.classes().values()), {"narrow"}, "every card's entry")
+            board.close_with_escape()
+            self.assertEqual(board.exit_code(timeout=20), 0,
+                             board.proc.stderr.read().decode(errors="replace"))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

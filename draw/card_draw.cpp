@@ -13,12 +13,23 @@ const CardSlot* slot_numbered(int number) {
     return nullptr;
 }
 
+int draws_in_progress = 0;
+
+// Counts a draw from its press to its end, on every way out.
+struct DrawInProgress {
+    DrawInProgress() { ++draws_in_progress; }
+    ~DrawInProgress() { --draws_in_progress; }
+    DrawInProgress(const DrawInProgress&) = delete;
+    DrawInProgress& operator=(const DrawInProgress&) = delete;
+};
+
 } // namespace
 
 void run_card_draw(const EventArgs& args) {
     const CardSlot* slot = slot_numbered(args.bound);
-    if (slot == nullptr)
+    if (slot == nullptr || draws_in_progress >= most_nested_draws)
         return;
+    const DrawInProgress counted;
     const ControlRef cover{board_window, slot->cover_box};
     const ControlRef prize{board_window, slot->prize_label};
 

@@ -4,11 +4,15 @@
 
 #include <QMimeData>
 #include <QPalette>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,9 +37,71 @@ qsizetype breaks_in(QStringView s) {
     return std::count_if(s.begin(), s.end(), breaks_a_line);
 }
 
+// Wrapping a paragraph into lines of the box's width costs time that grows with
+// the square of its length when it has nowhere to break (a pasted line of
+// 100,000 characters took seconds, one of 5,000,000 hours), and some twenty
+// microseconds a line even where it does break. A paragraph longer than this
+// is far more than anyone reads in a box a few characters wide: while the box
+// holds one, its lines are not wrapped on screen, at a cost in proportion to
+// the text, and the box scrolls sideways to follow the caret. Wrapping comes
+// back when the last such paragraph is gone. The text itself never changes.
+constexpr int longest_wrapped_paragraph = 10'000;
+
+class UnwrapLongParagraphs : public QPlainTextDocumentLayout {
+  public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+  protected:
+    // Runs before the change is laid out, so a long paragraph is never wrapped.
+    void documentChanged(int from, int removed, int added) override {
+        const std::vector<QTextBlock> changed = long_paragraphs(from, from + added);
+        // Shaping a long paragraph anew for every paint, each time the caret
+        // blinks, costs far more time than keeping its glyphs costs memory.
+        for (const QTextBlock& b : changed)
+            b.layout()->setCacheEnabled(true);
+        if (!unwrapped_ && !changed.empty()) {
+            wrap_ = document()->defaultTextOption().wrapMode();
+            unwrapped_ = true;
+            set_wrap_mode(QTextOption::NoWrap);
+        }
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+        if (unwrapped_ && removed > 0 && long_paragraphs(0, document()->characterCount()).empty()) {
+            unwrapped_ = false;
+            set_wrap_mode(wrap_);
+        }
+    }
+
+  private:
+    // The paragraphs too long to wrap among those with text between from and to.
+    std::vector<QTextBlock> long_paragraphs(int from, int to) const {
+        std::vector<QTextBlock> found;
+        for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to;
+             b = b.next())
+            if (b.length() - 1 > longest_wrapped_paragraph)
+                found.push_back(b);
+        return found;
+    }
+
+    // The document is then laid out anew, only as far as the box shows it.
+    void set_wrap_mode(QTextOption::WrapMode mode) {
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(mode);
+        document()->setDefaultTextOption(option);
+    }
+
+    bool unwrapped_ = false;
+    QTextOption::WrapMode wrap_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
+};
+
 } // namespace
 
 EditBox::EditBox(QWidget* parent, QColor background) : QPlainTextEdit(parent) {
+    // A document of its own, set up as the box's first one was, for the layout.
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new UnwrapLongParagraphs(doc));
+    doc->documentLayout()->setPaintDevice(viewport());
+    doc->setDefaultFont(font());
+    setDocument(doc);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

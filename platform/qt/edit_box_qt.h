@@ -7,7 +7,8 @@
 
 #include <cstddef>
 
-// The multi-line edit box: plain text only, wraps on screen, no scroll bars.
+// The multi-line edit box: plain text only, wraps on screen (all but paragraphs
+// far too long to read there), no scroll bars.
 class EditBox : public QPlainTextEdit {
     Q_OBJECT
   public:

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -24,10 +25,35 @@ void TransparentLabel::set_text(const QString& text) {
     update();
 }
 
+namespace {
+
+// No line shows more characters than the label is pixels wide, nor the label
+// more lines than it is pixels high, so what lies past that many characters
+// never shows: laying out a long entry whole would cost seconds, its shaping
+// alone taking time in proportion to its length. Only spaces can pass that
+// count on a line, as those at a line's end take no room; of an entry with a
+// run of spaces longer than the count, the text after the run is left out.
+// The cut falls between two characters as the reader sees them, never inside
+// a surrogate pair or a character built of several code points.
+QString part_that_can_show(const QString& text, QSize size) {
+    const qsizetype most = qsizetype(size.width() + 1) * (size.height() + 1);
+    if (text.size() <= most)
+        return text;
+    // The finder looks at the characters on both sides of the cut, no further.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.left(most + 2));
+    graphemes.setPosition(most);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return text.left(graphemes.position());
+}
+
+} // namespace
+
 // Wrapped text starts at the top and breaks at each line end and at the right
 // edge (inside a word too long for a line). Lines follow each other at the
 // character height, so a column of characters with empty lines between them
-// keeps to the height its form gives it.
+// keeps to the height its form gives it. Lines are laid out only as far down
+// as the label reaches.
 void TransparentLabel::draw_wrapped(QPainter& painter, Qt::Alignment halign) {
     const QFontMetricsF metrics(font());
     const qreal pixel = QFontInfo(font()).pixelSize();
@@ -36,7 +62,7 @@ void TransparentLabel::draw_wrapped(QPainter& painter, Qt::Alignment halign) {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(halign);
     qreal y = 0;
-    for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+    for (const QString& paragraph : part_that_can_show(text_, size()).split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -45,6 +71,8 @@ void TransparentLabel::draw_wrapped(QPainter& painter, Qt::Alignment halign) {
             // Centre the glyphs' own height on the line's slot.
             line.setPosition(QPointF(0, y - (line.height() - step) / 2));
             y += step;
+            if (line.y() >= height())
+                break;
         }
         layout.endLayout();
         layout.draw(&painter, QPointF(0, 0));

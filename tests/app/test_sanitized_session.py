@@ -2,8 +2,8 @@
 LeakSanitizer, through one operator session on the harness's desktop: the
 empty-list message box, typed entries, six draws, nested draws, restarts during
 smashes, F1, a preset typed and confirmed (one of them while a draw waits), one
-closed unconfirmed, draws from the preset, and the board closed with Esc while
-two draws wait.
+closed unconfirmed, draws from the preset, an auto-clicker nesting draws to
+their bound and past it, and the board closed with Esc while two draws wait.
 
 The program ends through _exit, which skips the sanitizer's leak check at exit;
 the sanitizer build runs that check itself just before (end_program). The test
@@ -130,6 +130,16 @@ class SanitizedSession(unittest.TestCase):
         op.wait_preset_gone()
         op.wait_open([5])
         self.assertEqual(op.classes([5]), {5: "wide"}, "confirmed during the draw")
+
+        # An auto-clicker on one egg, 800 presses 15 ms apart: the draws nest to
+        # their bound and the presses past it do nothing, so the deepest draw
+        # opens the card 1.4 s after its press while the presses still come.
+        op.restart_until_all_eggs()
+        clicker = op.flood([6], 800)
+        wait_for(lambda: 6 not in op.eggs(), 30, 0.05, "card 6 to open")
+        self.assertIsNone(clicker.poll(), "card 6 opened only when the presses ended")
+        clicker.wait(timeout=30)
+        self.assertEqual(op.classes([6]), {6: "wide"}, "after the nesting's bound")
 
         # Closed while two nested draws wait: they never resume.
         op.restart_until_all_eggs()

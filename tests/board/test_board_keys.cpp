@@ -6,7 +6,11 @@
 #include "preset/preset.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -297,6 +301,50 @@ TEST(BoardForm, TextsAreTheProgramsOwnByteForByte) {
     }
 }
 
+// A prize label cuts a long entry off at its lower edge: however long the entry,
+// the card looks as it does with only the entry's first few hundred
+// characters, which already fill the label.
+TEST(BoardForm, ALongEntryLooksAsItsBeginningDoes) {
+    const ControlRef cover{BoardWindow.name, slot1_cover}, label{BoardWindow.name, "透明标签1"};
+    const struct {
+        const char* name;
+        const char* lead; // UTF-8, once
+        const char* unit; // UTF-8, repeated
+        int whole, beginning;
+    } rows[] = {
+        {"a word of a million letters", "", "M", 1'000'000, 600},
+        {"Chinese words", "", "一等奖 ", 100'000, 150},
+        {"digits", "", "0123456789", 100'000, 60},
+        {"short enough to be laid out whole, many lines", "", "MM ", 1'500, 200},
+        {"characters outside the BMP", "", "\U0001F600", 20'000, 300},
+        {"characters outside the BMP, one place on", "M", "\U0001F600", 20'000, 300},
+        {"letters with a combining accent", "", "e\u0301", 20'000, 300},
+    };
+    const auto entry = [](const char* lead, const char* unit, int times) {
+        QString text = QString::fromUtf8(lead);
+        const QString once = QString::fromUtf8(unit);
+        text.reserve(text.size() + once.size() * times);
+        for (int i = 0; i < times; ++i)
+            text += once;
+        QStringEncoder gb18030("GB18030");
+        const QByteArray bytes = gb18030.encode(text);
+        return Text(bytes.constData(), std::size_t(bytes.size()));
+    };
+    const auto card = [&](const Text& text) {
+        set_text(label, text);
+        wait_handling_events(20);
+        return control("图片框1")->grab().toImage();
+    };
+    set_visible(cover, false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage beginning = card(entry(row.lead, row.unit, row.beginning));
+        EXPECT_TRUE(card(entry(row.lead, row.unit, row.whole)) == beginning);
+    }
+    set_text(label, {});
+    set_visible(cover, true);
+}
+
 // Texts the program writes into an edit box come back byte for byte.
 TEST_F(BoardKeys, SetTextComesBackFromGetText) {
     const struct {
@@ -324,6 +372,53 @@ TEST_F(BoardKeys, SetTextComesBackFromGetText) {
             EXPECT_EQ(hex(get_text({BoardWindow.name, box})), hex(row.text));
         }
     }
+}
+
+// The height in pixels that text takes in an edit box: from its first row with
+// ink to its last.
+int inked_height(std::string_view box) {
+    const QImage shot = control(box)->grab().toImage();
+    int first = -1, last = -1;
+    for (int y = 3; y < shot.height() - 3; ++y)
+        for (int x = 3; x < shot.width() - 3; ++x)
+            if (qGray(shot.pixel(x, y)) < 100) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// A line pasted from the clipboard comes back whole, however long. A line of a
+// few hundred characters wraps on screen; one far longer than anyone reads in
+// the box stays on one line on screen (wrapping it would cost seconds to
+// hours), and undoing and redoing its paste answers at once too.
+TEST_F(BoardKeys, APastedLineComesBackWholeHoweverLong) {
+    const ControlRef entries{BoardWindow.name, entry_box};
+    const auto paste = [&](const Text& line) {
+        QGuiApplication::clipboard()->setText(
+            QString::fromLatin1(line.data(), qsizetype(line.size())));
+        keys({"ctrl+a", "ctrl+v"});
+        EXPECT_TRUE(handle_events_until([&] { return get_text(entries).size() == line.size(); }));
+        EXPECT_TRUE(get_text(entries) == line) << "the text that comes back is the line pasted";
+    };
+    control(entry_box)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+
+    const Text few_hundred(300, 'w');
+    paste(few_hundred);
+    EXPECT_GT(inked_height(entry_box), 200) << "wrapped on screen";
+
+    const Text million(1'000'000, 'M');
+    paste(million);
+    EXPECT_LT(inked_height(entry_box), 30) << "one line on screen";
+    keys({"ctrl+z"});
+    EXPECT_TRUE(handle_events_until([&] { return get_text(entries) == few_hundred; }));
+    keys({"ctrl+shift+z"});
+    EXPECT_TRUE(handle_events_until([&] { return get_text(entries) == million; }));
+
+    paste(few_hundred);
+    EXPECT_GT(inked_height(entry_box), 200) << "wrapped again once the long line is gone";
 }
 
 // What the operator types comes back as GB18030 bytes with CR LF line ends.

@@ -4,6 +4,7 @@
 // waits, the restart in the middle of a draw. The fake clock moves only
 // through the waits, so every moment below is exact.
 #include "board/board.h"
+#include "draw/draw.h"
 #include "draw/pick.h"
 #include "media/assets.h"
 #include "preset/preset.h"
@@ -283,6 +284,39 @@ TEST_F(DrawHandlers, AnEmptyListMessageInsideAWaitLeavesTheOuterRunToFinish) {
     EXPECT_TRUE(opened(3));
     EXPECT_EQ(fake::text(label(3)), "");
     EXPECT_EQ(fake::sounds_played(), 1);
+}
+
+TEST_F(DrawHandlers, PressesPastTheDeepestNestingDoNothingUntilADrawEnds) {
+    type_entries("MM");
+    // Egg 1 pressed every millisecond: each press lands in the first wait of the
+    // draw before it, until the draws stand most_nested_draws deep.
+    constexpr int presses = most_nested_draws + 50;
+    for (int i = 1; i < presses; ++i)
+        fake::at(std::uint32_t(i), [] { press_egg(1); });
+    // The deepest draw, pressed at most_nested_draws - 1, opens card 1 at 1400 ms
+    // after it and gives back one level: the press on egg 2 then starts a draw,
+    // which fills that level again, so the press on egg 3 does nothing.
+    const long deepest_opens = most_nested_draws - 1 + 1400;
+    fake::at(std::uint32_t(deepest_opens + 100), [] { press_egg(2); });
+    fake::at(std::uint32_t(deepest_opens + 101), [] { press_egg(3); });
+    const std::size_t set_up = moments("picture", slot(1).cover_box).size();
+    press_egg(1);
+
+    EXPECT_EQ(moments("picture", slot(1).cover_box).size() - set_up, std::size_t(most_nested_draws))
+        << "the presses past the deepest draw started nothing";
+    EXPECT_EQ(moment("visible", slot(1).cover_box), deepest_opens);
+    EXPECT_EQ(moments("picture", slot(2).cover_box).back(), deepest_opens + 100);
+    EXPECT_TRUE(opened(2));
+    EXPECT_EQ(fake::text(label(2)), "MM");
+    EXPECT_TRUE(egg_whole(3)) << "pressed while the draws stood at the bound again";
+    EXPECT_EQ(fake::sounds_played(), most_nested_draws + 1);
+    EXPECT_TRUE(opened(1));
+    EXPECT_EQ(fake::text(label(1)), "MM");
+
+    // Every draw has ended: a press starts a draw again.
+    press_egg(3);
+    EXPECT_TRUE(opened(3));
+    EXPECT_EQ(fake::text(label(3)), "MM");
 }
 
 TEST_F(DrawHandlers, ClosingTheBoardDuringAWaitEndsTheProgramBeforeTheCardOpens) {

@@ -62,6 +62,16 @@ class Operator:
     def restart(self):
         self.d.run(["xdotool", *self.click_argv(self.restart_root())])
 
+    def flood(self, slots, presses, gap_ms=15):
+        """Starts an auto-clicker and returns its process at once: presses the eggs
+        of slots in turn, presses of them in all, gap_ms apart (a click with a delay
+        waits that long after itself), from one xdotool."""
+        argv = ["xdotool"]
+        for i in range(presses):
+            x, y = self.egg_root(slots[i % len(slots)])
+            argv += ["mousemove", str(x), str(y), "click", "--delay", str(gap_ms), "1"]
+        return self.d.launch(argv)
+
     def check_alive(self):
         """Every wait looks here first, so that a program that died fails at once."""
         code = self.board.proc.poll()

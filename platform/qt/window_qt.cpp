@@ -9,6 +9,7 @@
 #include "platform/qt/form_builder_qt.h"
 #include "platform/qt/form_window_qt.h"
 #include "platform/qt/picture_box_qt.h"
+#include "platform/qt/png_image_qt.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/qt/transparent_label_qt.h"
 #include "platform/x11/hotkey_xcb.h"
@@ -98,12 +99,13 @@ void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t sec
     }
 }
 
+// Read by the program's own decoder: the toolkit's would first load every image
+// format plugin it has, and the libraries behind them, for this one picture.
 void set_program_icon(ByteBlock icon) {
     if (!icon)
         return;
-    const auto bytes = block_bytes(icon);
-    QImage image;
-    if (image.loadFromData(bytes.data(), int(bytes.size()), "PNG"))
+    const QImage image = image_from_png(block_bytes(icon));
+    if (!image.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 

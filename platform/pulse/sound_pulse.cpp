@@ -31,13 +31,13 @@ using Clock = std::chrono::steady_clock;
 // come up in this time is dropped, and the next playback tries anew.
 constexpr auto give_up_after = std::chrono::seconds(5);
 
-// The server is asked to hold two seconds of samples and to ask for more a
-// quarter of that at a time: a playing stream then wakes the process about
-// twice a second, and a stall of the machine up to a second and a half long
-// leaves no gap in the sound. Cutting a playback off drops what the server
-// still holds, so the deep buffer never delays a stop.
-constexpr std::uint32_t buffered_ms = 2000;
-constexpr std::uint32_t refill_parts = 4;
+// The server is asked to hold a second and a half of samples and to ask for
+// more a third of that at a time: a playing stream then wakes the process
+// about twice a second, and a stall of the machine up to a second long leaves
+// no gap in the sound. Cutting a playback off drops what the server still
+// holds, so the deep buffer never delays a stop.
+constexpr std::uint32_t buffered_ms = 1500;
+constexpr std::uint32_t refill_parts = 3;
 
 // The functions of libpulse used here, each bound by its name when the library
 // is loaded, with the type its header declares.

@@ -4,6 +4,7 @@
 
 #include "platform/core/form_check.h"
 #include "platform/core/forms.h"
+#include "platform/core/malloc_policy.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/event_loop_qt.h"
 #include "platform/qt/form_builder_qt.h"
@@ -123,6 +124,7 @@ std::optional<StartFailure> platform_init(std::span<const WindowForm* const> for
         // there is no X server at all. A platform the user names still wins.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        return_large_blocks_to_system();
         new QApplication(argc, argv);
         hold_quit_during_waits();
         set_program_icon(icon);

@@ -8,6 +8,12 @@ presses (each inside the draw before it) and a restart, about half the draws
 each way. Every draw plays the smash sound and leaves its animation running
 behind the opened card until the restart.
 
+Before the evening, the first draw's sound and a later one's are recorded: the
+first playback loads the sound library, and its sound must still start on
+time. Each is timed from its draw's start (the hammer lifting 50 ms into the
+animation, as the screen shows it); the recording's own start is known only to
+a few tens of ms, but the difference between the two is exact.
+
 Wakeups are the voluntary context switches of every thread of the process,
 summed over a stretch in which the program plays one smash sound and does
 nothing else (1.6 s to 4.0 s after the press: the card has opened, the sound
@@ -23,13 +29,14 @@ EGGDRAW_PROGRAM names another build of the program (an older one, say).
 import math
 import os
 import struct
+import subprocess
 import sys
 import tempfile
 import time
 import wave
 
-from board import Board
-from desktop import BUILD_DIR, Desktop, memory_kib
+from board import Board, card_point, is_yellow
+from desktop import BUILD_DIR, Desktop, find_copies, memory_kib, read_wav_channel
 
 DRAWS = int(sys.argv[1]) if len(sys.argv) > 1 else 100
 PROGRAM = os.environ.get("EGGDRAW_PROGRAM", os.path.join(BUILD_DIR, "eggdraw"))
@@ -81,7 +88,44 @@ def show_rate(what, rate, by_name):
     print(f"{what}: {rate:.1f} per second ({detail or 'none'})")
 
 
-def evening(d):
+def smash_sound(folder):
+    path = os.path.join(folder, "smash.wav")
+    subprocess.run([PROBE, "--dump-asset", path], check=True)
+    return read_wav_channel(path)[0]
+
+
+def draw_began(d, board, slot):
+    """Presses the egg and returns when its draw began: the hammer lifts 50 ms in."""
+    x, y = board.root(*card_point(slot, 260, 12))
+    board.press_egg(slot)
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline:
+        if is_yellow(d.grab(x, y, 1, 1).pixel(0, 0)):
+            return time.monotonic() - 0.05
+        time.sleep(0.002)
+    raise RuntimeError(f"the draw of egg {slot} did not begin")
+
+
+def sound_starts(d, board, folder):
+    """The first draw's sound and a later one's, each from its draw's start."""
+    smash = smash_sound(folder)
+    began = []
+    with d.record() as rec:
+        for slot in (1, 2):
+            began.append(draw_began(d, board, slot))
+            time.sleep(4.6)  # the card opens, the sound plays to its end
+            board.restart()
+    samples, rate = read_wav_channel(rec.path)
+    starts, _ = find_copies(samples, smash)
+    if len(starts) != 2:
+        raise RuntimeError(f"{len(starts)} smash sounds recorded, not 2")
+    first, later = (rec.at(s / rate) - b for s, b in zip(starts, began))
+    print(f"first draw's sound began {first * 1000:.0f} ms after its draw, a later one's "
+          f"{later * 1000:.0f} ms (nominal 200; the recording's start is known to tens of ms)")
+    print(f"the first sound's extra delay over the later one's: {(first - later) * 1000:+.1f} ms")
+
+
+def evening(d, folder):
     proc = d.launch([PROGRAM])
     board = Board(d, proc)
     board.focus_entry_list()
@@ -89,6 +133,9 @@ def evening(d):
     time.sleep(1.0)
     pid = proc.pid
     start_rss, start_threads = rss_mib(pid), threads(pid)
+    sound_starts(d, board, folder)
+    time.sleep(1.0)
+    two_rss = rss_mib(pid)
     most_threads = start_threads
 
     def wait_open(slots):
@@ -129,9 +176,10 @@ def evening(d):
     proc.kill()
     proc.wait()
 
-    draws = singles + 6 * rounds
+    draws = 2 + singles + 6 * rounds
     print(f"resident memory at start: {start_rss:.1f} MiB")
-    print(f"after {singles} single draws with restarts: {after_singles:.1f} MiB "
+    print(f"after the first two draws: {two_rss:.1f} MiB ({two_rss - start_rss:+.1f})")
+    print(f"after {singles} more single draws with restarts: {after_singles:.1f} MiB "
           f"({after_singles - start_rss:+.1f})")
     print(f"after {rounds} rounds of six presses and a restart ({draws} draws in all): "
           f"{end_rss:.1f} MiB ({end_rss - start_rss:+.1f}, goal within 6 MiB)")
@@ -160,7 +208,7 @@ def probe_alone(d, folder):
 
 def main():
     with Desktop(sound=True) as d, tempfile.TemporaryDirectory() as folder:
-        evening(d)
+        evening(d, folder)
         probe_alone(d, folder)
     print("goal: one playing sound wakes the process at most 5 times a second")
 

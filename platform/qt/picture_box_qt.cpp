@@ -61,6 +61,13 @@ struct PictureBox::State {
 
     // Interface thread only.
     QImage still;
+    // A PNG written and not yet shown: decoded when the box is first painted, so
+    // that pictures that lie under others at start cost nothing until they show.
+    std::span<const std::uint8_t> still_file;
+    void show_still(QImage image) {
+        still = std::move(image);
+        still_file = {};
+    }
     std::span<const std::uint8_t> animation; // the block's file, kept for every pass
     bool pending = false;                    // set, starts at the next repaint
     bool scheduled = false;                  // started and not yet stopped
@@ -129,15 +136,16 @@ void PictureBox::set_picture(ByteBlock block) {
         // it, so the box never flashes its background between the two: the
         // still picture, or the last frame of an animation started over.
         if (!last_frame.isNull())
-            s.still = last_frame;
+            s.show_still(last_frame);
         if (GifPass(file).ok()) {
             s.animation = file;
             s.pending = true;
         } else {
-            s.still = QImage();
+            s.show_still(QImage());
         }
     } else {
-        s.still = shared_image_from_png(file);
+        s.show_still(QImage());
+        s.still_file = file;
     }
     update();
 }
@@ -155,13 +163,15 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), s.background);
     std::lock_guard lock(s.mutex);
     if (s.has_frame) {
-        if (!s.still.isNull())
-            s.still = QImage();
+        s.show_still(QImage());
         draw_placed(painter, s.composite, size(), s.placement);
     } else if (s.no_frames) {
-        s.still = QImage();
-    } else if (!s.still.isNull()) {
-        draw_placed(painter, s.still, size(), s.placement);
+        s.show_still(QImage());
+    } else {
+        if (!s.still_file.empty())
+            s.show_still(shared_image_from_png(s.still_file));
+        if (!s.still.isNull())
+            draw_placed(painter, s.still, size(), s.placement);
     }
 }
 

@@ -17,8 +17,8 @@ class PictureBox : public QWidget {
     PictureBox(QWidget* parent, QColor background, Placement placement);
     ~PictureBox() override; // stops a running animation before the widget goes
 
-    // PNG: decoded at its first write, its pixels shared by every box that shows
-    // it. GIF: the animation starts at the next repaint. Stops a running
+    // PNG: decoded when it is first shown, once for all the boxes that show it,
+    // which share its pixels. GIF: the animation starts at the next repaint. Stops a running
     // animation before it returns: no frame of it is drawn later.
     void set_picture(ByteBlock block);
 

@@ -33,6 +33,7 @@ CLIENT_SIZE = (1242, 512)
 YELLOW_AT = (300, 480)        # the board's own yellow, below card 4
 BUTTON_AT = (200, 20)         # the restart button's face
 EDIT_AT = (1136 + 40, 200)    # inside the entry list (the floor's edit box)
+POINTS = [YELLOW_AT, BUTTON_AT, EDIT_AT] + [egg_point(slot) for slot in range(1, 7)]
 RUNS = int(sys.argv[1]) if len(sys.argv) > 1 else 10
 PROGRAM = os.environ.get("EGGDRAW_PROGRAM", os.path.join(BUILD_DIR, "eggdraw"))
 FLOOR = [os.path.join(BUILD_DIR, "tests", "board", "startup_floor"), *map(str, CLIENT_SIZE)]
@@ -55,10 +56,12 @@ def libraries(pid):
 
 
 def one_run(d, x, argv, whole):
-    """Seconds from the start to mapped and to whole(pixel) on screen, the
-    memory and the libraries once settled."""
-    def pixel(point):
-        return d.grab(CLIENT[0] + point[0], CLIENT[1] + point[1], 1, 1).pixel(0, 0)
+    """Seconds from the start to mapped and to whole(pixels) on screen, the
+    memory and the libraries once settled. Every look takes the same points for
+    either program, so that both are seen as soon."""
+    def pixels():
+        return {point: d.grab(CLIENT[0] + point[0], CLIENT[1] + point[1], 1, 1).pixel(0, 0)
+                for point in POINTS}
 
     started = time.monotonic()
     proc = d.launch(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -73,7 +76,7 @@ def one_run(d, x, argv, whole):
                 client = client or x.client_of(proc.pid)
                 if client and x.viewable(client):
                     mapped = now
-            if shown is None and whole(pixel):
+            if shown is None and whole(pixels()):
                 shown = now
             time.sleep(0.001)
         time.sleep(0.5)
@@ -89,13 +92,13 @@ def one_run(d, x, argv, whole):
 
 
 def board_whole(pixel):
-    return pixel(YELLOW_AT) == (255, 255, 0) and \
-        all(is_gold(pixel(egg_point(slot))) for slot in range(1, 7)) and \
-        min(pixel(BUTTON_AT)) > 200
+    return pixel[YELLOW_AT] == (255, 255, 0) and \
+        all(is_gold(pixel[egg_point(slot)]) for slot in range(1, 7)) and \
+        min(pixel[BUTTON_AT]) > 200
 
 
 def floor_whole(pixel):
-    return pixel(YELLOW_AT) == (255, 255, 0) and min(pixel(EDIT_AT)) > 240
+    return pixel[YELLOW_AT] == (255, 255, 0) and min(pixel[EDIT_AT]) > 240
 
 
 def median(runs, key):

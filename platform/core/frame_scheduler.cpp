@@ -41,9 +41,10 @@ void FrameScheduler::run() {
         const auto next =
             std::min_element(schedules_.begin(), schedules_.end(),
                              [](const Schedule& a, const Schedule& b) { return a.due < b.due; });
-        if (Clock::now() < next->due) {
+        if (const Clock::time_point due = next->due; Clock::now() < due) {
             // A schedule that comes meanwhile may be due sooner: look again then.
-            changed_.wait_until(lock, next->due);
+            // (The wait holds on to its time by reference, and the list may move.)
+            changed_.wait_until(lock, due);
             continue;
         }
         Schedule schedule = std::move(*next);

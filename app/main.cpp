@@ -8,7 +8,9 @@ namespace {
 const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
 
 int start_program() {
-    if (const auto failure = platform_init(forms, program_icon))
+    // EGGDRAW_APP_ID, the name of the program's desktop entry, comes from the
+    // packaging, which names the entry's file by it.
+    if (const auto failure = platform_init(forms, program_icon, EGGDRAW_APP_ID))
         fatal_error("载入窗口模板数据段出错!", *failure);
     if (!open_window(BoardWindow))
         fatal_error("载入启动窗口失败", {BoardWindow.name, {}});

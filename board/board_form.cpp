@@ -120,6 +120,10 @@ constexpr ControlForm board_controls[] = {
              "\n\r\n"
              "一\r\n\r\n行\r\n\r\n为\r\n\r\n一\r\n\r\n个",
      .text_colour = red,
+     // Fourteen characters with a blank line between each fill the 331 pixels
+     // at 12 pixels a line: the desktop's larger interface font (GNOME's, KDE's)
+     // would cut off the last ones.
+     .font = {.pixel_height = 12, .weight = 400},
      .halign = HAlign::centre,
      .valign = VAlign::middle,
      .word_wrap = true},

@@ -1,6 +1,5 @@
 #include "board/board_names.h"
 #include "draw/draw.h"
-#include "draw/lists.h"
 #include "draw/pick.h"
 #include "media/assets.h"
 #include "platform/sound.h"
@@ -23,7 +22,7 @@ void run_card_draw(const EventArgs& args) {
     const ControlRef cover{board_window, slot->cover_box};
     const ControlRef prize{board_window, slot->prize_label};
 
-    if (get_text({board_window, entry_list}).empty()) {
+    if (text_is_empty({board_window, entry_list})) {
         show_message("请输入抽奖内容", "信息：");
         return;
     }
@@ -37,17 +36,19 @@ void run_card_draw(const EventArgs& args) {
     // and our pick, and no other handler sees the card half opened.
     set_visible(cover, false);
     reseed_from_clock();
-    Text list = get_text({board_window, preset_list});
-    if (list.empty())
-        list = get_text({board_window, entry_list});
-    const TextList entries = split_lines(list);
+    // A list may run to a million lines: its lines are counted, and only the
+    // drawn one is converted.
+    ControlRef list{board_window, preset_list};
+    if (text_is_empty(list))
+        list = {board_window, entry_list};
+    const std::size_t n = line_count(list);
 
     // The entry list can be emptied during the waits; the card then opens
     // with an empty label rather than reaching outside the list.
-    if (entries.empty()) {
+    if (n == 0) {
         set_text(prize, Text{});
         return;
     }
-    const int r = random_between(1, static_cast<int>(entries.size()));
-    set_text(prize, entries[static_cast<std::size_t>(r - 1)]);
+    const int r = random_between(1, static_cast<int>(n));
+    set_text(prize, line_text(list, static_cast<std::size_t>(r - 1)));
 }

@@ -6,6 +6,9 @@ namespace {
 // Only the interface thread draws; nothing else touches these.
 std::uint32_t g_seed_offset = 0;
 std::uint32_t g_state = 0;
+
+// How many values one generator result takes.
+constexpr std::uint64_t result_values = 32768;
 } // namespace
 
 void generator_seed(std::uint32_t value) {
@@ -20,8 +23,24 @@ int generator_next() {
 int random_between(int low, int high) {
     if (low == high)
         return low;
-    const auto span = static_cast<std::uint32_t>(high - low) + 1u;
-    return low + static_cast<int>(static_cast<std::uint32_t>(generator_next()) % span);
+    const std::uint64_t span = static_cast<std::uint64_t>(high - low) + 1u;
+    if (span <= result_values)
+        return low + static_cast<int>(static_cast<std::uint64_t>(generator_next()) % span);
+    // One result cannot reach past its 32768 values, so wider ranges read
+    // several as the digits of one number. Its values past the last whole
+    // multiple of span would favour the low end: draw again there.
+    int digits = 0;
+    std::uint64_t values = 1;
+    for (; values < span; values *= result_values)
+        ++digits;
+    const std::uint64_t even_end = values - values % span;
+    std::uint64_t x = 0;
+    do {
+        x = 0;
+        for (int i = 0; i < digits; ++i)
+            x = x * result_values + static_cast<std::uint64_t>(generator_next());
+    } while (x >= even_end);
+    return low + static_cast<int>(x % span);
 }
 
 void reseed_from_tick(std::uint32_t t) {

@@ -8,6 +8,7 @@
 #include "platform/byte_block.h"
 #include "platform/text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -110,10 +111,16 @@ struct StartFailure {
 };
 
 // Prepares the toolkit, with icon (a block holding a PNG file; none when null)
-// as every window's icon, checks that the program's texts can be converted,
-// and checks every form (platform/core/form_check.h). Nothing when all is
-// ready; otherwise what stops the start.
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon);
+// as every window's icon and desktop_entry (the name of the program's desktop
+// entry without ".desktop"; none when empty) as the name by which a Wayland
+// compositor and task managers match the windows to the menu entry and its
+// icon; checks that the program's texts can be converted, and checks every
+// form (platform/core/form_check.h). Nothing when all is ready; otherwise what
+// stops the start. With no display to show windows on, it says so in one line
+// on the standard error and ends the program with -1 itself: there is nowhere
+// to show the fatal error box.
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon,
+                                          std::string_view desktop_entry = {});
 
 // Builds the window from its form, runs its created event, then shows it
 // centred by its outer size. When the window is already open it is brought
@@ -148,6 +155,16 @@ Text get_text(ControlRef control);
 void set_text(ControlRef control, const Text& text);
 void set_picture(ControlRef control, ByteBlock block);
 void set_visible(ControlRef control, bool visible);
+
+// A control's text asked about without converting it whole, for lists of a
+// million lines. Its lines are those of get_text(control): each piece that ends
+// at a CR LF (an empty one too), then the rest after the last CR LF when that
+// is not empty; a line's bytes are exactly those it has in the whole text.
+// text_is_empty(control) is get_text(control).empty().
+bool text_is_empty(ControlRef control);
+std::size_t line_count(ControlRef control);
+// Line index, from 0, converted alone; empty past the last line.
+Text line_text(ControlRef control, std::size_t index);
 
 // The native handle of a window (empty name) or of one of its controls; 0 when
 // it has none.

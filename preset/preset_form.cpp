@@ -32,6 +32,10 @@ constexpr std::array<ControlForm, 3> preset_controls{{
         .text = "内不\r\n定输\r\n抽入\r\n奖内\r\n内容\r\n容就\r\n，会\r\n输从\r\n入另\r\n内一\r\n"
                 "容个\r\n只抽\r\n会取\r\n从\r\n这\r\n里\r\n抽\r\n取\r\n",
         .text_colour = rgb(255, 0, 0),
+        // Two 12-pixel characters fill the 24 pixels of a line exactly; in the
+        // desktop's larger interface font (GNOME's, KDE's) the lines would wrap
+        // into one column and read in the wrong order.
+        .font = {.pixel_height = 12, .weight = 400},
         .halign = HAlign::left,
         .word_wrap = true,
     },

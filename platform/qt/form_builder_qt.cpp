@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMarginsF>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -132,13 +134,18 @@ void place_window(FormWindow* w) {
     // answers with the frame of a window that cannot be resized (no handle).
     w->setFixedSize(w->form.outer_width, w->form.outer_height);
     const auto native = std::uintptr_t(w->winId());
-    const FrameExtents frame = frame_extents_before_map(native);
-    const int client_w = std::max(1, w->form.outer_width - frame.left - frame.right);
-    const int client_h = std::max(1, w->form.outer_height - frame.top - frame.bottom);
+    const FrameExtents e = frame_extents_before_map(native);
+    // The frame comes in the X server's pixels, the form and the toolkit's
+    // geometry in its own, which a scaled desktop multiplies.
+    const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
+    const QMarginsF frame = QMarginsF(e.left, e.top, e.right, e.bottom) / ratio;
+    const int client_w = std::max(1, qRound(w->form.outer_width - frame.left() - frame.right()));
+    const int client_h = std::max(1, qRound(w->form.outer_height - frame.top() - frame.bottom()));
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
     const int outer_x = area.x() + (area.width() - w->form.outer_width) / 2;
     const int outer_y = area.y() + (area.height() - w->form.outer_height) / 2;
     w->setFixedSize(client_w, client_h);
-    w->setGeometry(outer_x + frame.left, outer_y + frame.top, client_w, client_h);
+    w->setGeometry(outer_x + qRound(frame.left()), outer_y + qRound(frame.top()), client_w,
+                   client_h);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string_view>
 
 // The toolkit can convert GB18030 both ways. Only a toolkit built without ICU
@@ -18,3 +19,16 @@ Text text_from_qstring(const QString& s);
 QString qstring_from_text(const Text& text);
 // A UTF-8 literal of the program's source, ready for a control.
 QString qstring_from_literal(std::string_view utf8);
+
+// Whether text_from_qstring(s) is empty, without converting s.
+bool converts_to_empty(QStringView s);
+
+// The lines of text_from_qstring(s) (platform/window.h says which), counted
+// and converted one at a time. A line break in s is an LF or U+2029, and a CR
+// right before it belongs to it.
+std::size_t line_count_of(QStringView s);
+// Line index of s, from 0; empty past the last line.
+Text line_of(QStringView s, std::size_t index);
+// A line cut out of a text at its breaks, converted as it is within the whole
+// text; broken: a line break followed it there.
+Text text_from_line(QStringView line, bool broken);

@@ -5,6 +5,7 @@
 #include "platform/core/form_check.h"
 #include "platform/core/forms.h"
 #include "platform/core/malloc_policy.h"
+#include "platform/qt/application_qt.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/event_loop_qt.h"
 #include "platform/qt/form_builder_qt.h"
@@ -55,6 +56,33 @@ Found find_control(ControlRef ref) {
     if (i < 0)
         return {w, nullptr, nullptr};
     return {w, w->controls[std::size_t(i)], &w->form.controls[std::size_t(i)]};
+}
+
+// A control's text as the toolkit holds it (a window's: its caption); none for
+// a picture box.
+QString toolkit_text(const Found& f) {
+    if (!f.form)
+        return f.window->caption();
+    switch (f.form->kind) {
+    case ControlKind::edit_box:
+        return static_cast<EditBox*>(f.widget)->toPlainText();
+    case ControlKind::transparent_label:
+        return static_cast<TransparentLabel*>(f.widget)->text();
+    case ControlKind::label:
+        return static_cast<QLabel*>(f.widget)->text();
+    case ControlKind::button:
+        return static_cast<QPushButton*>(f.widget)->text();
+    case ControlKind::picture_box:
+        break;
+    }
+    return {};
+}
+
+// The edit box's own answers, which need not read its whole text; null for
+// other controls.
+const EditBox* edit_box(const Found& f) {
+    return f.form && f.form->kind == ControlKind::edit_box ? static_cast<EditBox*>(f.widget)
+                                                           : nullptr;
 }
 
 void destroy_now(FormWindow* w) {
@@ -112,20 +140,16 @@ void set_program_icon(ByteBlock icon) {
 
 } // namespace
 
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms,
-                                          ByteBlock icon) {
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock icon,
+                                          std::string_view desktop_entry) {
     if (!qApp) {
-        // The program takes no command line; the toolkit gets a fixed one.
-        static int argc = 1;
-        static char name[] = "eggdraw";
-        static char* argv[] = {name, nullptr};
-        // The board centres itself and F1 is grabbed through X11, which a
-        // Wayland desktop offers through XWayland; native Wayland only when
-        // there is no X server at all. A platform the user names still wins.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "xcb;wayland");
         return_large_blocks_to_system();
-        new QApplication(argc, argv);
+        start_application();
+        // Before any window exists: a Wayland compositor is told it as each
+        // window is made. (X11 desktops match windows by their class, which
+        // the desktop entry names.)
+        QGuiApplication::setDesktopFileName(
+            QString::fromUtf8(desktop_entry.data(), qsizetype(desktop_entry.size())));
         hold_quit_during_waits();
         set_program_icon(icon);
         set_up_hot_keys(send_feedback);
@@ -179,23 +203,34 @@ void destroy_window(const WindowForm& form) {
 
 Text get_text(ControlRef control) {
     const Found f = find_control(control);
+    return f.widget ? text_from_qstring(toolkit_text(f)) : Text{};
+}
+
+bool text_is_empty(ControlRef control) {
+    const Found f = find_control(control);
+    if (!f.widget)
+        return true;
+    if (const EditBox* box = edit_box(f))
+        return box->text_is_empty();
+    return converts_to_empty(toolkit_text(f));
+}
+
+std::size_t line_count(ControlRef control) {
+    const Found f = find_control(control);
+    if (!f.widget)
+        return 0;
+    if (const EditBox* box = edit_box(f))
+        return box->line_count();
+    return line_count_of(toolkit_text(f));
+}
+
+Text line_text(ControlRef control, std::size_t index) {
+    const Found f = find_control(control);
     if (!f.widget)
         return {};
-    if (!f.form)
-        return text_from_qstring(f.window->caption());
-    switch (f.form->kind) {
-    case ControlKind::edit_box:
-        return text_from_qstring(static_cast<EditBox*>(f.widget)->toPlainText());
-    case ControlKind::transparent_label:
-        return text_from_qstring(static_cast<TransparentLabel*>(f.widget)->text());
-    case ControlKind::label:
-        return text_from_qstring(static_cast<QLabel*>(f.widget)->text());
-    case ControlKind::button:
-        return text_from_qstring(static_cast<QPushButton*>(f.widget)->text());
-    case ControlKind::picture_box:
-        break;
-    }
-    return {};
+    if (const EditBox* box = edit_box(f))
+        return box->line(index);
+    return line_of(toolkit_text(f), index);
 }
 
 void set_text(ControlRef control, const Text& text) {

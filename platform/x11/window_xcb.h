@@ -8,5 +8,6 @@ struct FrameExtents {
 
 // Asks the window manager what frame it will put around the native window
 // x_window, which is created but not yet mapped, and waits briefly for the
-// answer. No window manager, no X display, or no answer in time: all zero.
+// answer: in the X server's pixels, which on a scaled desktop are not the
+// toolkit's. No window manager, no X display, or no answer in time: all zero.
 FrameExtents frame_extents_before_map(std::uintptr_t x_window);

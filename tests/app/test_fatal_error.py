@@ -1,12 +1,25 @@
-"""The fatal error box: its caption, its text and the exit code it ends with."""
+"""The fatal error box: its caption, its text and the exit code it ends with; and
+without a display to show it on, one line on the standard error instead."""
 
 import os
+import socket
+import subprocess
+import tempfile
 import time
 import unittest
 
 from desktop import BUILD_DIR, Desktop
 
 PROBE = os.path.join(BUILD_DIR, "tests", "app", "fatal_probe")
+EGGDRAW = os.path.join(BUILD_DIR, "eggdraw")
+
+
+def free_x_display():
+    """A display name no X server on this machine answers to."""
+    n = 99
+    while any(os.path.exists(p) for p in (f"/tmp/.X11-unix/X{n}", f"/tmp/.X{n}-lock")):
+        n += 1
+    return f":{n}"
 
 
 class FatalError(unittest.TestCase):
@@ -41,6 +54,37 @@ class FatalError(unittest.TestCase):
                     d.key("Return")
                     # -1, all 32 bits set: a Linux parent sees the low byte.
                     self.assertEqual(proc.wait(timeout=10), 255)
+
+class NoDisplay(unittest.TestCase):
+    def test_one_line_naming_the_display_then_exit_code_minus_one(self):
+        x = free_x_display()
+        with tempfile.TemporaryDirectory() as runtime:
+            # A compositor's socket left behind: the file is there, nobody listens.
+            gone = socket.socket(socket.AF_UNIX)
+            gone.bind(os.path.join(runtime, "wl-gone"))
+            self.addCleanup(gone.close)
+            # Nothing of the caller's desktop; the runtime folder holds no
+            # compositor, so neither does the default Wayland display.
+            base = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("DISPLAY", "WAYLAND", "XDG_", "QT_"))}
+            base["XDG_RUNTIME_DIR"] = runtime
+            cases = [
+                ("nothing set", {},
+                 "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set"),
+                ("an X display with no server", {"DISPLAY": x}, f'cannot open X display "{x}"'),
+                ("a Wayland display whose compositor is gone", {"WAYLAND_DISPLAY": "wl-gone"},
+                 'cannot open Wayland display "wl-gone"'),
+                ("both, neither there", {"DISPLAY": x, "WAYLAND_DISPLAY": "wl-none"},
+                 f'cannot open X display "{x}" or Wayland display "wl-none"'),
+            ]
+            for name, env, line in cases:
+                with self.subTest(name):
+                    done = subprocess.run([EGGDRAW], env=dict(base, **env), capture_output=True,
+                                          timeout=20)
+                    self.assertEqual(done.stderr.decode(), f"eggdraw: {line}\n")
+                    self.assertEqual(done.stdout, b"")
+                    self.assertEqual(done.returncode, 255)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

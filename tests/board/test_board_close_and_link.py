@@ -116,6 +116,27 @@ class ForumLink(BoardTest):
             self.assert_board_unchanged_and_working(board, before)
             open(release, "w").close()
 
+    def test_the_browser_gets_the_environment_the_program_was_started_with(self):
+        # Nothing the program or its toolkit sets for itself (a platform plugin
+        # to use, say) may reach the browser, which would take it for its own.
+        with tempfile.TemporaryDirectory() as tmp:
+            record = os.path.join(tmp, "environment")
+            env = opener_env(tmp, f"env -0 > {record}.part && mv {record}.part {record}\n")
+            board = self.start(env)
+            self.press_link(board)
+            wait_for(lambda: os.path.exists(record), 5, what="the browser to be started")
+            with open(record, "rb") as f:
+                got = dict(v.decode().split("=", 1) for v in f.read().split(b"\0") if v)
+        started = dict(self.d.env, **env)
+        # What every shell sets for itself: xdg-open and the stand-in browser are
+        # shell scripts.
+        for shell_own in ("PWD", "OLDPWD", "SHLVL", "_"):
+            got.pop(shell_own, None)
+            started.pop(shell_own, None)
+        changed = {k: (started.get(k), got.get(k)) for k in started.keys() | got.keys()
+                   if started.get(k) != got.get(k)}
+        self.assertEqual(changed, {}, "(at the start, in the browser)")
+
     def test_an_opener_that_fails_leaves_the_board_as_it_was(self):
         cases = [
             ("the browser exits with 1", 'touch "$(dirname "$0")/ran"\nexit 1\n'),

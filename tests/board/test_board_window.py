@@ -16,6 +16,7 @@ import unittest
 from board import (CARD_H, CARD_W, FORUM_LINK, SLOTS, Board, egg_point, is_blue_text,
                    start_board)
 from desktop import BUILD_DIR, Desktop, HarnessError, kill, load_png
+from glyphs import bands, bitmap, ink_box, is_dark_text, is_missing_glyph_box, is_red_text
 from xprobe import CONFIGURE_NOTIFY, MAP_NOTIFY, XProbe, poll
 
 OUTER = (338, 273, 1244, 533)  # (1920 - 1244) / 2, (1080 - 533) / 2, the form's outer size
@@ -26,65 +27,6 @@ SHOT_PATH = "/tmp/board-shot.png"
 HAND = {"pointer", "hand2", "hand1", "pointing_hand", "hand"}
 ARROW = {"left_ptr", "default", "arrow", "top_left_arrow"}
 TEXT_BEAM = {"xterm", "text", "ibeam"}
-
-
-def bands(shot, is_ink, along="rows"):
-    """Runs of rows (or columns) holding ink, as (first, last) pairs."""
-    n, m = (shot.height, shot.width) if along == "rows" else (shot.width, shot.height)
-    runs, start = [], None
-    for i in range(n):
-        inked = any(is_ink(shot.pixel(j, i) if along == "rows" else shot.pixel(i, j))
-                    for j in range(m))
-        if inked and start is None:
-            start = i
-        elif not inked and start is not None:
-            runs.append((start, i - 1))
-            start = None
-    if start is not None:
-        runs.append((start, n - 1))
-    return runs
-
-
-def ink_box(shot, is_ink):
-    """The bounding box (x0, y0, x1, y1) of the ink in a shot, or None."""
-    xs, ys = [], []
-    for y in range(shot.height):
-        for x in range(shot.width):
-            if is_ink(shot.pixel(x, y)):
-                xs.append(x)
-                ys.append(y)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
-
-
-def bitmap(shot, is_ink):
-    return tuple(tuple(is_ink(shot.pixel(x, y)) for x in range(shot.width))
-                 for y in range(shot.height))
-
-
-def is_missing_glyph_box(shot, is_ink):
-    """A missing glyph is drawn as a hollow box: an inked frame around an empty inside."""
-    box = ink_box(shot, is_ink)
-    if box is None:
-        return False
-    x0, y0, x1, y1 = box
-    if x1 - x0 < 4 or y1 - y0 < 4:
-        return False
-    ring = [(x, y0) for x in range(x0, x1 + 1)] + [(x, y1) for x in range(x0, x1 + 1)] + \
-           [(x0, y) for y in range(y0, y1 + 1)] + [(x1, y) for y in range(y0, y1 + 1)]
-    inside = [(x, y) for x in range(x0 + 2, x1 - 1) for y in range(y0 + 2, y1 - 1)]
-    ring_ink = sum(is_ink(shot.pixel(x, y)) for x, y in ring) / len(ring)
-    inside_ink = sum(is_ink(shot.pixel(x, y)) for x, y in inside) / max(1, len(inside))
-    return ring_ink > 0.9 and inside_ink < 0.1
-
-
-def is_red_text(rgb):
-    # Red on yellow: anti-aliased edges run from red to orange.
-    r, g, b = rgb
-    return r > 200 and g < 200 and b < 80
-
-
-def is_dark_text(rgb):
-    return sum(rgb) < 300
 
 
 def is_strong_blue(rgb):
@@ -413,6 +355,29 @@ class Pixels(BoardWindowTest):
         around = self.client(lx - 10, ly - 10, lw + 20, lh + 20)
         self.assertEqual(around.count(is_blue_text), link.count(is_blue_text),
                          "blue outside the link")
+
+
+class ScaledDesktop(unittest.TestCase):
+    def test_outer_size_and_place_scale_with_the_desktop(self):
+        """The form's outer rectangle, centred in the toolkit's own pixels, and on
+        the screen in the X server's: the frame the window manager draws is in
+        the latter. The toolkit places windows in whole pixels of its own, so an
+        odd frame (openbox's 1-pixel border and 20-pixel title bar) leaves an
+        edge up to one device pixel off."""
+        width, height = 3840, 2160
+        with Desktop(width=width, height=height, sound=False) as d:
+            for scale in (2, 1.5):
+                with self.subTest(scale=scale):
+                    proc = d.eggdraw(env={"QT_SCALE_FACTOR": str(scale)},
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    self.addCleanup(kill, proc)
+                    wid = d.wait_window(pid=proc.pid, timeout=15)
+                    x, y = (width / scale - OUTER[2]) // 2, (height / scale - OUTER[3]) // 2
+                    expected = [v * scale for v in (x, y, *OUTER[2:])]
+                    got = d.outer_geometry(wid)
+                    self.assertLessEqual(max(abs(g - e) for g, e in zip(got, expected)), 1,
+                                         f"outer {got}, expected {expected}")
+                    kill(proc)
 
 
 class Pointer(BoardWindowTest):

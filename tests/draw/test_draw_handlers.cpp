@@ -82,6 +82,7 @@ const ListCase list_cases[] = {
     {"PresetOverridesTheEntryList", "i\r\nMMMMM", "MM", {"MM"}},
     {"OneLineWithoutABreak", "MM", "", {"MM"}},
     {"OneLineWithAFinalBreak", "MM\r\n", "", {"MM"}},
+    {"TwoFinalBreaksGiveAnEmptyLine", "MM\r\n\r\n", "", {"MM", ""}},
     {"OnlyLineBreaksGiveAnEmptyLabel", "\r\n\r\n\r\n", "", {""}},
     {"OnlySpacesAreAnEntry", "   ", "", {"   "}},
     {"PresetOfEmptyLinesGivesAnEmptyLabel", "MM", "\r\n\r\n", {""}},
@@ -120,6 +121,40 @@ TEST_F(DrawHandlers, TheEntryIsTheOneTheClockPicksAfterBothWaits) {
     const int r = 1 + generator_next() % 7;
     EXPECT_EQ(fake::text(label(3)), entries[std::size_t(r - 1)]);
     EXPECT_EQ(seed_offset(), ((start + 1400) & 0xFFu) + 100u);
+}
+
+// A draw converts no list whole: the press asks only whether the entry list is
+// empty, and the pick counts the lines and takes the drawn one alone.
+TEST_F(DrawHandlers, NoListIsReadWhole) {
+    type_entries("a\r\nb\r\nc");
+    type_preset("");
+    press_egg(1);
+    type_preset("x\r\ny");
+    press_egg(2);
+    fake::at(100, [] { type_entries(""); });
+    press_egg(3);
+    EXPECT_EQ(fake::text(label(1)).size(), 1u);
+    EXPECT_EQ(fake::text(label(2)).size(), 1u);
+    EXPECT_EQ(fake::whole_text_reads(), 0);
+}
+
+TEST_F(DrawHandlers, EveryLineOfALongListCanWin) {
+    constexpr int lines = 40000;
+    Text list;
+    for (int i = 1; i <= lines; ++i)
+        list += std::to_string(i) + "\r\n";
+    type_entries(list);
+    std::set<int> drawn;
+    for (int round = 0; round < 20; ++round) {
+        for (int n = 1; n <= 6; ++n) {
+            press_egg(n);
+            drawn.insert(std::stoi(fake::text(label(n))));
+        }
+        restart();
+    }
+    EXPECT_GE(*drawn.begin(), 1);
+    EXPECT_LE(*drawn.rbegin(), lines);
+    EXPECT_GT(*drawn.rbegin(), 32768) << "no line past 32768 was drawn in 120 draws";
 }
 
 TEST_F(DrawHandlers, EachCoverBoxDrawsItsOwnCard) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -131,13 +133,124 @@ TEST(RandomBetween, OneEntryDrawsNoNumber) {
     EXPECT_EQ(generator_next(), 41) << "the generator must not have advanced";
 }
 
-TEST(RandomBetween, EntriesPast32768AreNeverDrawn) {
-    int highest = 0;
-    for (int x = 0; x < 32768; ++x) {
-        generator_seed(seed_giving(x));
-        highest = std::max(highest, random_between(1, 40000));
+// Up to 32768 numbers the draw is one generator result modulo the count, as
+// it always was: the same number for every result, and one result used.
+TEST(RandomBetween, UpTo32768NumbersTakeOneResultModuloTheCount) {
+    for (const int n : {2, 3, 7, 1000, 32767, 32768}) {
+        for (int x = 0; x < 32768; ++x) {
+            generator_seed(seed_giving(x));
+            ASSERT_EQ(random_between(1, n), 1 + x % n) << "n " << n << ", result " << x;
+            generator_seed(seed_giving(x));
+            generator_next();
+            const int second = generator_next();
+            generator_seed(seed_giving(x));
+            random_between(1, n);
+            ASSERT_EQ(generator_next(), second) << "n " << n << ": more than one result taken";
+        }
     }
-    EXPECT_EQ(highest, 32768);
+}
+
+// Wider ranges read two results as one number, the first as its high digit.
+struct WideCase {
+    const char* name;
+    std::uint32_t seed;
+    int high;
+    int expected;
+};
+
+const WideCase wide_cases[] = {
+    // 41 * 32768 + 18467 = 1361955, modulo 40000 is 1955.
+    {"FortyThousandFromSeedOne", 1, 40000, 1956},
+    // 3304 * 32768 + 8221 = 108273693, modulo 1000000 is 273693.
+    {"MillionFromSeedThousand", 1000, 1000000, 273694},
+    // For 2^29 + 1 numbers the even part of the 2^30 values ends at 2^29 + 1:
+    // the first pair (30000, 24726) lies past it, so the draw takes the next
+    // pair, (15575, 14054) = 510375654.
+    {"PastTheEvenPartDrawsAgain", 3126916673u, (1 << 29) + 1, 510375655},
+};
+
+class WideRange : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WideRange, WorkedExample) {
+    generator_seed(GetParam().seed);
+    EXPECT_EQ(random_between(1, GetParam().high), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WideRange, testing::ValuesIn(wide_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Draws as the program makes them: a reseed from the clock before each pick.
+// The tick moves on by a few milliseconds between draws.
+std::vector<int> program_draws(int n, int draws) {
+    set_seed_offset(0);
+    std::vector<int> drawn;
+    std::uint32_t tick = 5000;
+    for (int i = 0; i < draws; ++i) {
+        tick += 1u + std::uint32_t(i % 13);
+        reseed_from_tick(tick);
+        drawn.push_back(random_between(1, n));
+    }
+    return drawn;
+}
+
+// Chi-square of the draws over equal buckets of the range, which must divide n.
+double chi_square(const std::vector<int>& drawn, int n, int buckets) {
+    std::vector<double> counts(std::size_t(buckets), 0.0);
+    for (const int r : drawn)
+        counts[std::size_t((r - 1) / (n / buckets))] += 1;
+    const double expected = double(drawn.size()) / buckets;
+    double sum = 0;
+    for (const double c : counts)
+        sum += (c - expected) * (c - expected) / expected;
+    return sum;
+}
+
+class PastOneResult : public testing::TestWithParam<int> {};
+
+// Entries past 32768 win as often as the others: over 200,000 draws the
+// counts in 100 equal buckets stay under the chi-square's 0.999 quantile for 99
+// degrees of freedom, and the share past 32768 is its share of the list.
+TEST_P(PastOneResult, EveryEntryCanWinAndAllAlike) {
+    const int n = GetParam();
+    const int draws = 200000;
+    const std::vector<int> drawn = program_draws(n, draws);
+    int past = 0;
+    for (const int r : drawn) {
+        ASSERT_GE(r, 1);
+        ASSERT_LE(r, n);
+        past += r > 32768;
+    }
+    const double share = double(n - 32768) / n;
+    EXPECT_NEAR(double(past) / draws, share, 0.01) << past << " of " << draws << " past 32768";
+    EXPECT_LT(chi_square(drawn, n, 100), 148.2);
+    EXPECT_GT(*std::max_element(drawn.begin(), drawn.end()), n - n / 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PastOneResult, testing::Values(40000, 1000000),
+                         [](const auto& row) { return "Entries" + std::to_string(row.param); });
+
+// Without the second draw in the uneven tail, 3 * 2^28 entries would take the
+// 2^30 values of two results as 2^28 entries with two values each and the rest
+// with one, so the first third would win half the draws.
+TEST(RandomBetween, TheUnevenTailIsDrawnAgain) {
+    const int n = 3 << 28;
+    const int draws = 30000;
+    int first_third = 0;
+    for (const int r : program_draws(n, draws))
+        first_third += r <= n / 3;
+    EXPECT_NEAR(double(first_third) / draws, 1.0 / 3, 0.015);
+}
+
+// The widest range the type holds needs three results; its top half is reached.
+TEST(RandomBetween, TheWholeIntRange) {
+    generator_seed(7);
+    int top_half = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int r = random_between(0, std::numeric_limits<int>::max());
+        ASSERT_GE(r, 0);
+        top_half += r > std::numeric_limits<int>::max() / 2;
+    }
+    EXPECT_NEAR(top_half / 2000.0, 0.5, 0.05);
 }
 
 TEST(TickCount, IsMonotonicMilliseconds) {

@@ -190,10 +190,12 @@ class DebPackage(unittest.TestCase):
 
     def test_depends_installable_here(self):
         # Every group must name real packages at versions this Debian has: a
-        # misspelt name or an impossible version makes the package uninstallable.
-        for group in parse_depends(self.field("Depends")):
-            with self.subTest(group=group):
-                self.assertTrue(any(satisfied(alt) for alt in group), f"none of {group} is installed here")
+        # misspelt name or an impossible version makes the package uninstallable,
+        # and a misspelt recommendation is silently never installed.
+        for field in ("Depends", "Recommends"):
+            for group in parse_depends(self.field(field)):
+                with self.subTest(field=field, group=group):
+                    self.assertTrue(any(satisfied(alt) for alt in group), f"none of {group} is installed here")
 
     def test_metadata_tree_validates(self):
         # Checks the metadata, its launchable menu entry and the icon together,

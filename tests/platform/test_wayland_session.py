@@ -3,10 +3,12 @@ without XWayland.
 
 With XWayland the program must run through it, as an X11 client: only there can
 it centre its board and grab F1. Without any X server it falls back to native
-Wayland and must still run (F1 is then simply not registered).
+Wayland and must still run (F1 is then simply not registered), without a word
+about the X server it did not find, and tell the compositor its desktop entry.
 """
 
 import contextlib
+import glob
 import os
 import re
 import shutil
@@ -16,9 +18,14 @@ import tempfile
 import time
 import unittest
 
-from desktop import BUILD_DIR, HarnessError
+from desktop import BUILD_DIR, SOURCE_DIR, HarnessError
 
 EGGDRAW = os.path.join(BUILD_DIR, "eggdraw")
+# The desktop entry's name, by which the compositor finds the entry and its icon.
+(DESKTOP_FILE,) = glob.glob(os.path.join(SOURCE_DIR, "packaging", "*.desktop"))
+APP_ID = os.path.basename(DESKTOP_FILE)[: -len(".desktop")]
+# What WAYLAND_DEBUG=client writes: a time stamp, then the request or event.
+PROTOCOL_LINE = re.compile(r"^\[\s*\d+\.\d+\] ")
 
 
 class Weston:
@@ -98,9 +105,17 @@ class WaylandDesktop(unittest.TestCase):
 
     def test_without_an_x_server_it_runs_on_wayland_itself(self):
         with Weston(xwayland=False) as w:
+            w.env["WAYLAND_DEBUG"] = "client"
             proc = w.launch([EGGDRAW])
             time.sleep(3)
             self.assertIsNone(proc.poll(), "the program runs")
+            proc.terminate()
+            _, err = proc.communicate(timeout=10)
+        lines = err.decode(errors="replace").splitlines()
+        self.assertEqual([line for line in lines if not PROTOCOL_LINE.match(line)], [],
+                         "said on the standard error")
+        self.assertTrue(any("xdg_toplevel@" in line and f'.set_app_id("{APP_ID}")' in line
+                            for line in lines), f"no window named {APP_ID}")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +56,7 @@ struct State {
     std::vector<fake::HotKeyRegistration> registrations;
     std::vector<Granted> granted;
     std::vector<std::string> urls;
+    int whole_reads = 0;
 };
 
 State& state() {
@@ -141,6 +143,39 @@ std::optional<ControlRef> control_with_handle(std::uintptr_t handle) {
     return ControlRef{forms[form_number]->name, forms[form_number]->controls[index].name};
 }
 
+// The text of a control or window as the program left it; "" when it is not open.
+Text stored_text(ControlRef ref) {
+    const auto n = named(ref);
+    if (!n)
+        return {};
+    if (n->index < 0) {
+        const Window* w = open_named(ref.window);
+        return w ? w->caption : Text{};
+    }
+    const Control* c = control_of(ref, *n);
+    return c ? c->text : Text{};
+}
+
+// The lines of a text: each piece before a CR LF that starts a character (a
+// byte of 0x80 or above starts a two-byte one), then the rest unless empty.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    std::size_t p = 0;
+    while (p + 1 < text.size()) {
+        if (text.substr(p, 2) == "\r\n") {
+            lines.push_back(text.substr(start, p - start));
+            p += 2;
+            start = p;
+        } else {
+            p += static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::optional<Queued> take_due(std::uint32_t before) {
     auto& queue = state().queue;
     auto next = queue.end();
@@ -166,7 +201,8 @@ void run(Queued& q) {
 
 // -- the platform's services ----------------------------------------------------
 
-std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock) {
+std::optional<StartFailure> platform_init(std::span<const WindowForm* const> forms, ByteBlock,
+                                          std::string_view) {
     state().forms.assign(forms.begin(), forms.end());
     return check_forms(forms);
 }
@@ -237,15 +273,22 @@ void show_message(std::string_view text, std::string_view caption) {
 }
 
 Text get_text(ControlRef ref) {
-    const auto n = named(ref);
-    if (!n)
-        return {};
-    if (n->index < 0) {
-        const Window* w = open_named(ref.window);
-        return w ? w->caption : Text{};
-    }
-    const Control* c = control_of(ref, *n);
-    return c ? c->text : Text{};
+    ++state().whole_reads;
+    return stored_text(ref);
+}
+
+bool text_is_empty(ControlRef ref) {
+    return stored_text(ref).empty();
+}
+
+std::size_t line_count(ControlRef ref) {
+    return lines_of(stored_text(ref)).size();
+}
+
+Text line_text(ControlRef ref, std::size_t index) {
+    const Text text = stored_text(ref);
+    const std::vector<std::string_view> lines = lines_of(text);
+    return index < lines.size() ? Text(lines[index]) : Text{};
 }
 
 void set_text(ControlRef ref, const Text& text) {
@@ -341,7 +384,11 @@ int find(std::initializer_list<std::string_view> parts) {
 }
 
 Text text(ControlRef ref) {
-    return get_text(ref);
+    return stored_text(ref);
+}
+
+int whole_text_reads() {
+    return state().whole_reads;
 }
 
 ByteBlock picture(ControlRef ref) {

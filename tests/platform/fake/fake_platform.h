@@ -44,6 +44,9 @@ Text text(ControlRef control);
 ByteBlock picture(ControlRef control);
 bool visible(ControlRef control);
 bool is_open(std::string_view window);
+// How often the program read a text whole (get_text), rather than asking
+// whether it is empty or taking it line by line.
+int whole_text_reads();
 int sounds_played();
 std::vector<std::string> messages(); // "<caption>|<text>" of each message box
 

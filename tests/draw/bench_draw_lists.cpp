@@ -1,0 +1,171 @@
+// What a long entry list costs a draw, printed beside its bounds: the real
+// board on the real platform, in-process on the toolkit's offscreen screen,
+// and the real run_card_draw called as a press on an egg calls it.
+//
+//   build/tests/draw/bench_draw_lists   (ctest -L bench -R draw_lists_bench -V)
+//
+// For each list size, several draws from the entry list (the preset list left
+// empty) each measure two stretches of the interface thread:
+// - press to animation: from the call until the first event that the draw's
+//   first wait handles, so the egg's animation is set by then (an upper bound);
+// - pick: from the moment the egg is hidden (its hide event, the first thing
+//   after the waits) until the draw returns with the label written; wall time
+//   and the thread's CPU time, which the machine's stalls do not inflate.
+#include "board/board.h"
+#include "draw/draw.h"
+#include "platform/window.h"
+#include "preset/preset.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStringEncoder>
+#include <QTimer>
+#include <QWidget>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double press_bound_ms = 5;
+constexpr double pick_bound_ms = 50;
+constexpr int draws_per_size = 5;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+QWidget* board_control(std::string_view name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("BoardWindow"))
+            return w->findChild<QWidget*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    return nullptr;
+}
+
+// Notes when the egg is hidden, and the thread's CPU clock at that moment.
+class HideWatch : public QObject {
+  public:
+    Clock::time_point at{};
+    double cpu_ms = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            at = Clock::now();
+            cpu_ms = thread_cpu_ms();
+        }
+        return false;
+    }
+};
+
+// Lines "参加者 000001 号" and so on, in the program's encoding, CR LF between.
+// split: the middle line holds a line separator (what Shift+Enter types), so
+// that the edit box keeps two lines in one block of its document.
+Text numbered_list(int lines, bool split) {
+    QString text;
+    text.reserve(qsizetype(lines) * 14);
+    for (int i = 1; i <= lines; ++i) {
+        text += QStringLiteral("参加者 %1 号").arg(i, 6, 10, QLatin1Char('0'));
+        if (split && i == lines / 2)
+            text += QChar(0x2028);
+        if (i < lines)
+            text += QStringLiteral("\r\n");
+    }
+    QStringEncoder encoder("GB18030");
+    const QByteArray bytes = encoder.encode(text);
+    return Text(bytes.constData(), std::size_t(bytes.size()));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double highest(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
+} // namespace
+
+int main() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
+    if (platform_init(forms, nullptr) || !open_window(BoardWindow)) {
+        std::fprintf(stderr, "the board cannot be built\n");
+        return 1;
+    }
+    wait_handling_events(300);
+
+    const CardSlot& slot = card_slots[0];
+    const ControlRef entries{board_window, entry_list};
+    const ControlRef label{board_window, slot.prize_label};
+    QWidget* cover = board_control(slot.cover_box);
+    if (!cover) {
+        std::fprintf(stderr, "no cover box %s\n", std::string(slot.cover_box).c_str());
+        return 1;
+    }
+    HideWatch hidden;
+    cover->installEventFilter(&hidden);
+
+    std::printf("%10s | %-32s | %-32s | %-32s | %s\n", "lines", "press to animation set (ms)",
+                "pick, interface thread wall (ms)", "pick, interface thread CPU (ms)",
+                "last drawn");
+    // The last row is not held to the bounds: it shows what one line
+    // separator in a long list costs.
+    const struct {
+        int lines;
+        bool split;
+    } lists[] = {{10, false}, {1000, false}, {100000, false}, {1000000, false}, {1000000, true}};
+    bool within = true;
+    for (const auto [lines, split] : lists) {
+        set_text(entries, numbered_list(lines, split));
+        wait_handling_events(200);
+        std::vector<double> press, pick_wall, pick_cpu;
+        for (int i = 0; i < draws_per_size; ++i) {
+            reset_board({});
+            wait_handling_events(100);
+            Clock::time_point animated{};
+            QTimer::singleShot(0, qApp, [&] { animated = Clock::now(); });
+            const Clock::time_point pressed = Clock::now();
+            run_card_draw({slot.number, 0, 0});
+            const Clock::time_point done = Clock::now();
+            const double cpu_done = thread_cpu_ms();
+            press.push_back(ms_between(pressed, animated));
+            pick_wall.push_back(ms_between(hidden.at, done));
+            pick_cpu.push_back(cpu_done - hidden.cpu_ms);
+        }
+        const Text drawn = get_text(label);
+        char figures[3][64];
+        std::snprintf(figures[0], sizeof figures[0], "%7.2f (max %7.2f) <= %4.0f", median(press),
+                      highest(press), press_bound_ms);
+        std::snprintf(figures[1], sizeof figures[1], "%7.2f (max %7.2f) <= %4.0f",
+                      median(pick_wall), highest(pick_wall), pick_bound_ms);
+        std::snprintf(figures[2], sizeof figures[2], "%7.2f (max %7.2f) <= %4.0f", median(pick_cpu),
+                      highest(pick_cpu), pick_bound_ms);
+        const QString shown = QStringDecoder("GB18030").decode(QByteArray::fromStdString(drawn));
+        std::printf("%9d%s | %-32s | %-32s | %-32s | %s\n", lines, split ? "+" : " ", figures[0],
+                    figures[1], figures[2], shown.toUtf8().constData());
+        if (!split)
+            within =
+                within && median(press) <= press_bound_ms && median(pick_wall) <= pick_bound_ms;
+    }
+    std::printf("+: one line holds a line separator (Shift+Enter), so the edit box reads its "
+                "whole text\n");
+    std::printf("medians of %d draws each: %s\n", draws_per_size,
+                within ? "within the bounds" : "OUTSIDE the bounds");
+    std::fflush(stdout);
+    // The board holds the program's end (end_program); the figures are out.
+    return 0;
+}

@@ -1,0 +1,281 @@
+// A list read line by line on the real platform (the toolkit's own edit box
+// and label, offscreen) gives the very entries that split_lines takes from
+// the whole text that get_text converts: as many, each with the same bytes,
+// whatever the toolkit holds (line separators typed with Shift+Enter,
+// paragraph separators, lone CRs, characters the encoding cannot take) and
+// however the text got there (set whole, typed, edited, undone).
+#include "draw/lists.h"
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStringEncoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr ControlForm list_controls[] = {
+    {.name = "列表",
+     .kind = ControlKind::edit_box,
+     .parent = "",
+     .width = 200,
+     .height = 200,
+     .text = "",
+     .tab_stop = true},
+    {.name = "标签",
+     .kind = ControlKind::label,
+     .parent = "",
+     .left = 210,
+     .width = 100,
+     .height = 20,
+     .text = ""},
+};
+const WindowForm list_window{
+    .name = "ListWindow",
+    .caption = "lists",
+    .outer_width = 400,
+    .outer_height = 300,
+    .controls = list_controls,
+    .bindings = {},
+};
+const WindowForm* const forms[] = {&list_window};
+
+constexpr ControlRef edit_ref{"ListWindow", "列表"};
+constexpr ControlRef label_ref{"ListWindow", "标签"};
+
+template <typename Widget> Widget* widget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ListWindow"))
+            return w->findChild<Widget*>();
+    return nullptr;
+}
+
+// The UTF-16 units of a toolkit string, so that a failure shows what the box held.
+std::string shown(const QString& s) {
+    std::string out;
+    char unit[8];
+    for (const QChar c : s) {
+        std::snprintf(unit, sizeof unit, "%04x ", c.unicode());
+        out += unit;
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
+// The control's lines, line by line, against split_lines of its whole text.
+void expect_lines_as_split(ControlRef control, const std::string& what) {
+    const Text whole = get_text(control);
+    const TextList entries = split_lines(whole);
+    EXPECT_EQ(text_is_empty(control), whole.empty()) << what;
+    ASSERT_EQ(line_count(control), entries.size())
+        << what << "\nwhole: " << testing::PrintToString(whole);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(line_text(control, i), entries[i])
+            << what << ", line " << i << "\nwhole: " << testing::PrintToString(whole);
+    EXPECT_EQ(line_text(control, entries.size()), "") << what << ", past the last line";
+}
+
+class ListLines : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_FALSE(platform_init(forms, nullptr).has_value());
+        ASSERT_TRUE(open_window(list_window));
+    }
+
+    void SetUp() override {
+        box = widget<QPlainTextEdit>();
+        label = widget<QLabel>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(label, nullptr);
+        box->clear();
+        box->document()->clearUndoRedoStacks();
+    }
+
+    QPlainTextEdit* box = nullptr;
+    QLabel* label = nullptr;
+};
+
+// -- cases by name --------------------------------------------------------------------
+
+struct LinesCase {
+    const char* name;
+    const char16_t* text; // set whole into the edit box and the label
+    std::size_t lines;    // how many lines the edit box has
+};
+
+const LinesCase lines_cases[] = {
+    {"Empty", u"", 0},
+    {"OneLine", u"a", 1},
+    {"FinalBreakAddsNoLine", u"a\nb\n", 2},
+    {"TwoFinalBreaksAddOneEmptyLine", u"a\nb\n\n", 3},
+    {"EmptyLinesBetween", u"\na\n\n\nb", 5},
+    {"OnlyBreaks", u"\n\n\n", 3},
+    {"SpacesAreALine", u"   ", 1},
+    {"ChineseAndFourByte", u"一等奖\n\U0001F600\n二等奖", 3},
+    // Shift+Enter's line separator breaks a line inside one block of the document.
+    {"LineSeparatorInsideABlock", u"a\u2028b\u2028\u2028c\nd", 5},
+    {"ParagraphSeparator", u"a\u2029b", 2},
+    // The document takes a lone CR as a paragraph's end; so does a CR LF.
+    {"LoneCr", u"a\rb\r\nc", 3},
+    {"NonBreakingSpaceShowsAsSpace", u"a\u00A0b", 1},
+    // A high surrogate without its partner converts to nothing at the very end
+    // of the text, and to the encoder's substitute anywhere else.
+    {"LoneHighSurrogateAloneIsEmpty", u"\xD800", 0},
+    {"LoneHighSurrogateLastIsNoLine", u"a\n\xD800", 1},
+    {"LoneHighSurrogateBeforeABreak", u"\xD800\nb", 2},
+    {"LoneLowSurrogate", u"\xDC00", 1},
+    {"FrameMarksBreakLines", u"a\uFDD0b\uFDD1c", 3},
+};
+
+class NamedLines : public ListLines, public testing::WithParamInterface<LinesCase> {};
+
+TEST_P(NamedLines, EditBoxAndLabelGiveTheSplitEntries) {
+    const QString text = QString::fromUtf16(GetParam().text);
+    box->setPlainText(text);
+    EXPECT_EQ(line_count(edit_ref), GetParam().lines);
+    expect_lines_as_split(edit_ref, "edit box");
+    label->setText(text);
+    expect_lines_as_split(label_ref, "label");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NamedLines, testing::ValuesIn(lines_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ListLines, ShiftEnterTypesALineSeparatorThatBreaksTheLine) {
+    box->setPlainText(QStringLiteral("one\ntwo"));
+    box->moveCursor(QTextCursor::End);
+    for (const QString& typed : {QStringLiteral("x"), QStringLiteral("y")}) {
+        QKeyEvent shift_enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+        QApplication::sendEvent(box, &shift_enter);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, typed);
+        QApplication::sendEvent(box, &key);
+    }
+    ASSERT_EQ(box->document()->blockCount(), 2) << "Shift+Enter ended a block";
+    ASSERT_TRUE(box->document()->lastBlock().text().contains(QChar(0x2028)));
+    EXPECT_EQ(line_count(edit_ref), 4u);
+    EXPECT_EQ(line_text(edit_ref, 2), "x");
+    expect_lines_as_split(edit_ref, "after Shift+Enter");
+    box->document()->undo();
+    expect_lines_as_split(edit_ref, "undone");
+}
+
+// -- random lists -----------------------------------------------------------------------
+
+// Pieces a random list is made of: text of every kind, and every kind of break.
+const char16_t* const pieces[] = {
+    u"a",      u"MM",     u" ",      u"  ",     u"一等奖", u"\U0001F600", u"\U00020000",
+    u"\u00A0", u"\u3000", u"\t",     u"\uFFFD", u"\r",     u"\n",         u"\n",
+    u"\n",     u"\r\n",   u"\u2028", u"\u2029", u"\xD800", u"\xDC00",     u"\uFDD0",
+};
+
+QString random_list(std::mt19937& random) {
+    QString text;
+    const int count = std::uniform_int_distribution<int>(0, 40)(random);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    for (int i = 0; i < count; ++i)
+        text += QString::fromUtf16(pieces[piece(random)]);
+    // Lists often end in one or two breaks.
+    const int final_breaks = std::uniform_int_distribution<int>(0, 3)(random);
+    if (final_breaks < 3)
+        text += QString(final_breaks, QLatin1Char('\n'));
+    return text;
+}
+
+TEST_F(ListLines, RandomListsSetWholeThenEditedAndUndone) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 400; ++round) {
+        const QString base = random_list(random);
+        box->setPlainText(base);
+        expect_lines_as_split(edit_ref, "set: " + shown(base));
+        if (HasFatalFailure())
+            return;
+        QTextDocument* doc = box->document();
+        doc->setUndoRedoEnabled(true);
+        for (int step = 0; step < 4; ++step) {
+            QTextCursor cursor(doc);
+            const int size = doc->characterCount() - 1;
+            std::uniform_int_distribution<int> at(0, size);
+            cursor.setPosition(at(random));
+            std::string what;
+            if (step % 2 == 0) {
+                const QString inserted = random_list(random).left(6);
+                cursor.insertText(inserted);
+                what = "inserted " + shown(inserted);
+            } else {
+                cursor.setPosition(at(random), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                what = "removed a piece";
+            }
+            expect_lines_as_split(edit_ref, what + " into " + shown(base));
+            if (HasFatalFailure())
+                return;
+        }
+        doc->undo();
+        expect_lines_as_split(edit_ref, "undone, from " + shown(base));
+        label->setText(base);
+        expect_lines_as_split(label_ref, "label: " + shown(base));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Through set_text as the program writes a list: GB18030 bytes, CR LF breaks,
+// and the bytes of a line separator among them.
+TEST_F(ListLines, RandomListsWrittenByTheProgram) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 300; ++round) {
+        QString list = random_list(random);
+        // The program's texts hold no lone surrogates, and breaks are CR LF.
+        list.remove(QChar(0xD800)).remove(QChar(0xDC00)).replace(QLatin1Char('\n'), "\r\n");
+        QStringEncoder encoder("GB18030");
+        const QByteArray bytes = encoder.encode(list);
+        set_text(edit_ref, Text(bytes.constData(), std::size_t(bytes.size())));
+        expect_lines_as_split(edit_ref, "written: " + shown(list));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A long list with a few lines edited, line separators among them, keeps its
+// count and lines right as the edits come and go.
+TEST_F(ListLines, LongListEditedHereAndThere) {
+    QString list;
+    for (int i = 0; i < 2000; ++i)
+        list += QStringLiteral("参加者 %1\n").arg(i);
+    box->setPlainText(list);
+    EXPECT_EQ(line_count(edit_ref), 2000u);
+    QTextDocument* doc = box->document();
+    doc->setUndoRedoEnabled(true);
+    QTextCursor cursor(doc->findBlockByNumber(700));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("\u2028extra"));
+    EXPECT_EQ(line_count(edit_ref), 2001u);
+    EXPECT_EQ(line_text(edit_ref, 701), "extra");
+    expect_lines_as_split(edit_ref, "a line separator in line 700");
+    doc->undo();
+    EXPECT_EQ(line_count(edit_ref), 2000u);
+    expect_lines_as_split(edit_ref, "the separator undone");
+    box->setPlainText(list + QStringLiteral("last"));
+    EXPECT_EQ(line_count(edit_ref), 2001u);
+    EXPECT_EQ(line_text(edit_ref, 2000), "last");
+    expect_lines_as_split(edit_ref, "set whole again");
+}
+
+TEST_F(ListLines, AControlThatIsNotThereHasNoLines) {
+    const ControlRef missing{"ListWindow", "没有"};
+    EXPECT_TRUE(text_is_empty(missing));
+    EXPECT_EQ(line_count(missing), 0u);
+    EXPECT_EQ(line_text(missing, 0), "");
+    EXPECT_EQ(line_count({"NoWindow", "列表"}), 0u);
+}
+
+} // namespace

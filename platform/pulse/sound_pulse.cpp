@@ -7,6 +7,7 @@
 // first sound plays, on a thread of its own: a program that makes no sound
 // never loads them, and none of it lies on the way to the board's first
 // appearance.
+#include "platform/core/malloc_policy.h"
 #include "platform/core/wav.h"
 #include "platform/sound.h"
 
@@ -405,6 +406,7 @@ bool play_sound(ByteBlock block, bool loop) {
     WavInfo info;
     if (!parse_wav(block_bytes(block), info))
         return false;
+    return_large_blocks_to_system();
     auto playback = std::make_unique<Playback>();
     playback->spec.format = pulse_format(info.format);
     playback->spec.channels = std::uint8_t(info.channels);

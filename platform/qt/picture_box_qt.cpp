@@ -1,6 +1,7 @@
 #include "platform/qt/picture_box_qt.h"
 #include "platform/core/frame_scheduler.h"
 #include "platform/core/gif_decoder.h"
+#include "platform/core/malloc_policy.h"
 #include "platform/qt/picture_box_probe.h"
 #include "platform/qt/png_image_qt.h"
 
@@ -24,6 +25,13 @@ std::atomic<FrameProbe> frame_probe{nullptr};
 FrameScheduler& animations() {
     static FrameScheduler scheduler;
     return scheduler;
+}
+
+// The frame in hand: decoded and composited within one step, and the steps of
+// all the boxes run one at a time, so they share it. Frame steps only.
+GifFrame& frame_in_hand() {
+    static GifFrame frame;
+    return frame;
 }
 
 void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement) {
@@ -75,7 +83,6 @@ struct PictureBox::State {
     // The animation's own, touched by its frame steps and, between its runs,
     // by the interface thread.
     std::unique_ptr<GifPass> reader; // the pass in hand
-    GifFrame frame;
     int pass = 0;
     int number = 0; // of the frame last shown in this pass
     Clock::time_point due;
@@ -110,7 +117,6 @@ void PictureBox::stop_animation() {
         s.scheduled = false;
     }
     s.reader.reset();
-    s.frame = GifFrame();
     std::lock_guard lock(s.mutex);
     s.stopping = false;
     s.has_frame = false;
@@ -157,6 +163,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
         s.pass = 0;
         s.due = Clock::now();
         s.scheduled = true;
+        return_large_blocks_to_system();
         animations().start(&s, s.due, [this] { return frame_step(); });
     }
     QPainter painter(this);
@@ -197,7 +204,8 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             }
         }
         const Clock::time_point started = Clock::now();
-        if (s.reader->next_frame(s.frame) != GifStep::frame) {
+        GifFrame& frame = frame_in_hand();
+        if (s.reader->next_frame(frame) != GifStep::frame) {
             const bool shown = s.number > 0;
             s.reader.reset();
             if (shown)
@@ -218,9 +226,8 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             if (s.stopping)
                 return std::nullopt;
             QImage& canvas = s.composite;
-            composite_frame(s.frame, reinterpret_cast<std::uint32_t*>(canvas.bits()),
-                            canvas.width(), canvas.height(),
-                            std::size_t(canvas.bytesPerLine() / 4));
+            composite_frame(frame, reinterpret_cast<std::uint32_t*>(canvas.bits()), canvas.width(),
+                            canvas.height(), std::size_t(canvas.bytesPerLine() / 4));
             s.has_frame = true;
             if (FrameProbe probe = frame_probe.load())
                 probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
@@ -228,7 +235,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
         // Only the interface thread paints; it shows the composite at its next turn.
         QMetaObject::invokeMethod(
             this, [this] { update(); }, Qt::QueuedConnection);
-        s.due = started + std::chrono::milliseconds(frame_time_ms(s.frame.delay));
+        s.due = started + std::chrono::milliseconds(frame_time_ms(frame.delay));
         return s.due;
     }
 }

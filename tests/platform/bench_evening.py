@@ -158,6 +158,7 @@ def evening(d, folder):
         board.press_egg(slot)
         wait_open([slot])
         restart()
+    time.sleep(5)  # the last sounds end
     after_singles = rss_mib(pid)
     for _ in range(rounds):
         board.press_eggs(*SIX)

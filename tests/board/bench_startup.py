@@ -34,7 +34,7 @@ YELLOW_AT = (300, 480)        # the board's own yellow, below card 4
 BUTTON_AT = (200, 20)         # the restart button's face
 EDIT_AT = (1136 + 40, 200)    # inside the entry list (the floor's edit box)
 POINTS = [YELLOW_AT, BUTTON_AT, EDIT_AT] + [egg_point(slot) for slot in range(1, 7)]
-RUNS = int(sys.argv[1]) if len(sys.argv) > 1 else 10
+RUNS = int(sys.argv[1]) if len(sys.argv) > 1 else 21
 PROGRAM = os.environ.get("EGGDRAW_PROGRAM", os.path.join(BUILD_DIR, "eggdraw"))
 FLOOR = [os.path.join(BUILD_DIR, "tests", "board", "startup_floor"), *map(str, CLIENT_SIZE)]
 # What the program needs only to make a sound, and the toolkit only to read

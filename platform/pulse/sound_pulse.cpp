@@ -1,64 +1,98 @@
-// Sound through PulseAudio's simple API: one worker thread and one stream per
-// playback, so playbacks overlap and are mixed by the server, and nothing of a
-// playback runs on the interface thread.
+// Sound through PulseAudio's asynchronous API: one threaded main loop and one
+// connection to the server for the whole program, one stream per playback, so
+// that playbacks overlap and are mixed by the server and nothing of a playback
+// runs on the interface thread.
+//
+// libpulse, and the sound file libraries it brings along, are loaded when the
+// first sound plays, on a thread of its own: a program that makes no sound
+// never loads them, and none of it lies on the way to the board's first
+// appearance.
+#include "platform/core/malloc_policy.h"
 #include "platform/core/wav.h"
 #include "platform/sound.h"
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 
-#include <algorithm>
-#include <atomic>
+#include <dlfcn.h>
+
 #include <chrono>
-#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace {
 
-struct Playback {
-    std::vector<std::uint8_t> samples;
-    pa_sample_spec spec{};
-    std::uint32_t frame_bytes = 0;
-    bool loop = false;
-    std::atomic<bool> stop{false};
+using Clock = std::chrono::steady_clock;
+
+// A playback that has not started this long after its call is given up: it
+// would be heard too late to belong to anything. A connection that has not
+// come up in this time is dropped, and the next playback tries anew.
+constexpr auto give_up_after = std::chrono::seconds(5);
+
+// The server is asked to hold a second and a half of samples and to ask for
+// more a third of that at a time: a playing stream then wakes the process
+// about twice a second, and a stall of the machine up to a second long leaves
+// no gap in the sound. Cutting a playback off drops what the server still
+// holds, so the deep buffer never delays a stop.
+constexpr std::uint32_t buffered_ms = 1500;
+constexpr std::uint32_t refill_parts = 3;
+
+// The functions of libpulse used here, each bound by its name when the library
+// is loaded, with the type its header declares.
+#define EGGDRAW_PULSE_FUNCTIONS(X)                                                                 \
+    X(pa_threaded_mainloop_new)                                                                    \
+    X(pa_threaded_mainloop_free)                                                                   \
+    X(pa_threaded_mainloop_start)                                                                  \
+    X(pa_threaded_mainloop_stop)                                                                   \
+    X(pa_threaded_mainloop_lock)                                                                   \
+    X(pa_threaded_mainloop_unlock)                                                                 \
+    X(pa_threaded_mainloop_get_api)                                                                \
+    X(pa_mainloop_api_once)                                                                        \
+    X(pa_context_new)                                                                              \
+    X(pa_context_unref)                                                                            \
+    X(pa_context_connect)                                                                          \
+    X(pa_context_disconnect)                                                                       \
+    X(pa_context_get_state)                                                                        \
+    X(pa_context_set_state_callback)                                                               \
+    X(pa_stream_new)                                                                               \
+    X(pa_stream_unref)                                                                             \
+    X(pa_stream_connect_playback)                                                                  \
+    X(pa_stream_disconnect)                                                                        \
+    X(pa_stream_get_state)                                                                         \
+    X(pa_stream_set_state_callback)                                                                \
+    X(pa_stream_set_write_callback)                                                                \
+    X(pa_stream_write)                                                                             \
+    X(pa_stream_drain)                                                                             \
+    X(pa_operation_unref)
+
+struct LibraryCloser {
+    void operator()(void* handle) const { dlclose(handle); }
 };
 
-// Every playback still running; stop_all_sounds waits for this to empty.
-struct Registry {
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::list<std::shared_ptr<Playback>> running;
+struct Pulse {
+    std::unique_ptr<void, LibraryCloser> library;
+#define EGGDRAW_PULSE_POINTER(name) decltype(&::name) name = nullptr;
+    EGGDRAW_PULSE_FUNCTIONS(EGGDRAW_PULSE_POINTER)
+#undef EGGDRAW_PULSE_POINTER
 };
 
-Registry& registry() {
-    // Never destroyed: a worker that outlives a stalled server may still touch
-    // it while the process exits.
-    static Registry* r = new Registry;
-    return *r;
+// Null when the library or one of its functions is missing.
+std::unique_ptr<Pulse> load_pulse() {
+    auto pulse = std::make_unique<Pulse>();
+    pulse->library.reset(dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL));
+    if (!pulse->library)
+        return nullptr;
+    bool bound = true;
+#define EGGDRAW_PULSE_BIND(name)                                                                   \
+    pulse->name = reinterpret_cast<decltype(&::name)>(dlsym(pulse->library.get(), #name));         \
+    bound = bound && pulse->name != nullptr;
+    EGGDRAW_PULSE_FUNCTIONS(EGGDRAW_PULSE_BIND)
+#undef EGGDRAW_PULSE_BIND
+    return bound ? std::move(pulse) : nullptr;
 }
-
-struct SimpleGuard {
-    pa_simple* stream = nullptr;
-    ~SimpleGuard() {
-        if (stream)
-            pa_simple_free(stream);
-    }
-};
-
-// Removes the playback from the registry when its worker ends, on every path.
-struct RunningGuard {
-    std::shared_ptr<Playback> playback;
-    ~RunningGuard() {
-        Registry& r = registry();
-        std::lock_guard lock(r.mutex);
-        r.running.remove(playback);
-        r.ended.notify_all();
-    }
-};
 
 pa_sample_format_t pulse_format(SampleFormat format) {
     switch (format) {
@@ -76,42 +110,292 @@ pa_sample_format_t pulse_format(SampleFormat format) {
     return PA_SAMPLE_INVALID;
 }
 
-void play(std::shared_ptr<Playback> playback) {
-    RunningGuard running{playback};
-    const std::uint32_t second = playback->frame_bytes * playback->spec.rate;
-    // A second of samples queued in the server rides out a machine that stalls
-    // this thread (or the whole desktop) for a while without a gap in the
-    // sound. A stop stays prompt all the same: every write waits for at most
-    // one chunk's worth of room, the flag is looked at between chunks, and a
-    // stop flushes whatever the server still holds.
-    pa_buffer_attr attr;
-    attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::max<std::uint32_t>(second, playback->frame_bytes);
-    attr.prebuf = std::uint32_t(-1);
-    attr.minreq = std::uint32_t(-1);
-    attr.fragsize = std::uint32_t(-1);
-    SimpleGuard guard;
-    int error = 0;
-    guard.stream = pa_simple_new(nullptr, "eggdraw", PA_STREAM_PLAYBACK, nullptr, "sound",
-                                 &playback->spec, nullptr, &attr, &error);
-    if (!guard.stream)
-        return; // no server, or it refused: the playback ends silently
-    const std::size_t chunk =
-        std::max<std::size_t>(second / 50 / playback->frame_bytes, 1) * playback->frame_bytes;
-    const std::vector<std::uint8_t>& samples = playback->samples;
-    do {
-        for (std::size_t at = 0; at < samples.size(); at += chunk) {
-            if (playback->stop.load())
-                break;
-            const std::size_t n = std::min(chunk, samples.size() - at);
-            if (pa_simple_write(guard.stream, samples.data() + at, n, &error) < 0)
-                return;
+struct Playback {
+    std::vector<std::uint8_t> samples; // whole frames
+    pa_sample_spec spec{};
+    std::uint32_t frame_bytes = 0;
+    bool loop = false;
+    Clock::time_point called;
+    std::size_t at = 0; // the next byte to write
+    bool draining = false;
+};
+
+// The RAII guards of the library's handles. Each drops its callbacks before it
+// lets go, so that none reaches an object of ours that is gone.
+struct MainloopCloser {
+    const Pulse* pulse;
+    void operator()(pa_threaded_mainloop* loop) const {
+        pulse->pa_threaded_mainloop_stop(loop);
+        pulse->pa_threaded_mainloop_free(loop);
+    }
+};
+struct ContextCloser {
+    const Pulse* pulse;
+    // Ends every stream of the connection, each through its state callback.
+    void operator()(pa_context* context) const {
+        pulse->pa_context_set_state_callback(context, nullptr, nullptr);
+        pulse->pa_context_disconnect(context);
+        pulse->pa_context_unref(context);
+    }
+};
+struct StreamCloser {
+    const Pulse* pulse;
+    void operator()(pa_stream* stream) const {
+        pulse->pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse->pa_stream_set_write_callback(stream, nullptr, nullptr);
+        if (PA_STREAM_IS_GOOD(pulse->pa_stream_get_state(stream)))
+            pulse->pa_stream_disconnect(stream);
+        pulse->pa_stream_unref(stream);
+    }
+};
+using MainloopHandle = std::unique_ptr<pa_threaded_mainloop, MainloopCloser>;
+using ContextHandle = std::unique_ptr<pa_context, ContextCloser>;
+using StreamHandle = std::unique_ptr<pa_stream, StreamCloser>;
+
+// The sound output: the main loop, the connection and the playbacks. Everything
+// but the constructor runs under the main loop's lock: on the main loop's own
+// thread in its callbacks, and on a caller's thread in play and stop_all.
+class Output {
+  public:
+    // Starts the main loop; ok() is false when it could not.
+    explicit Output(std::unique_ptr<Pulse> pulse)
+        : pulse_(std::move(pulse)),
+          loop_(pulse_->pa_threaded_mainloop_new(), MainloopCloser{pulse_.get()}),
+          context_(nullptr, ContextCloser{pulse_.get()}) {
+        if (loop_ && pulse_->pa_threaded_mainloop_start(loop_.get()) < 0)
+            loop_.reset();
+    }
+    bool ok() const { return loop_ != nullptr; }
+
+    void play(std::unique_ptr<Playback> playback) {
+        Locked locked(*this);
+        waiting_.push_back(std::move(playback));
+        // The connection and the stream are made on the main loop's thread:
+        // they read the client's settings and cookie from disk.
+        pulse_->pa_mainloop_api_once(pulse_->pa_threaded_mainloop_get_api(loop_.get()),
+                                     &Output::on_dispatch, this);
+    }
+
+    // Cuts off every playback and lets go of each stream and of the connection
+    // before it returns; the server drops what it still holds of them.
+    void stop_all() {
+        Locked locked(*this);
+        waiting_.clear();
+        context_.reset(); // each stream ends through its state callback
+        playing_.clear();
+    }
+
+  private:
+    struct Locked {
+        Output& output;
+        explicit Locked(Output& o) : output(o) {
+            o.pulse_->pa_threaded_mainloop_lock(o.loop_.get());
         }
-    } while (playback->loop && !playback->stop.load());
-    if (playback->stop.load())
-        pa_simple_flush(guard.stream, &error); // cut off what the server still queues
-    else
-        pa_simple_drain(guard.stream, &error);
+        ~Locked() { output.pulse_->pa_threaded_mainloop_unlock(output.loop_.get()); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+    };
+
+    struct Stream {
+        std::unique_ptr<Playback> playback;
+        StreamHandle handle;
+        Output* output;
+    };
+
+    pa_context_state_t context_state() const {
+        return context_ ? pulse_->pa_context_get_state(context_.get()) : PA_CONTEXT_UNCONNECTED;
+    }
+
+    // Starts what waits, connecting first where there is no connection to use.
+    static void on_dispatch(pa_mainloop_api*, void* self) {
+        static_cast<Output*>(self)->dispatch();
+    }
+    void dispatch() {
+        const Clock::time_point now = Clock::now();
+        std::erase_if(waiting_, [&](const std::unique_ptr<Playback>& p) {
+            return now - p->called > give_up_after;
+        });
+        if (waiting_.empty())
+            return;
+        const pa_context_state_t state = context_state();
+        if (!PA_CONTEXT_IS_GOOD(state) ||
+            (state != PA_CONTEXT_READY && now - connecting_since_ > give_up_after))
+            connect();
+        else if (state == PA_CONTEXT_READY)
+            start_waiting();
+    }
+
+    void connect() {
+        context_.reset();
+        context_.reset(
+            pulse_->pa_context_new(pulse_->pa_threaded_mainloop_get_api(loop_.get()), "eggdraw"));
+        if (!context_) {
+            waiting_.clear();
+            return;
+        }
+        connecting_since_ = Clock::now();
+        pulse_->pa_context_set_state_callback(context_.get(), &Output::on_context_state, this);
+        // Without a server this fails at once, or soon through the callback:
+        // the playbacks waiting for it end silently.
+        if (pulse_->pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+            context_.reset();
+            waiting_.clear();
+        }
+    }
+
+    static void on_context_state(pa_context*, void* self) {
+        Output& output = *static_cast<Output*>(self);
+        const pa_context_state_t state = output.context_state();
+        if (state == PA_CONTEXT_READY)
+            output.start_waiting();
+        else if (!PA_CONTEXT_IS_GOOD(state))
+            output.waiting_.clear(); // the connection is let go at the next playback
+    }
+
+    void start_waiting() {
+        for (auto& playback : waiting_)
+            start(std::move(playback));
+        waiting_.clear();
+    }
+
+    void start(std::unique_ptr<Playback> playback) {
+        const std::uint32_t second = playback->frame_bytes * playback->spec.rate;
+        StreamHandle handle(
+            pulse_->pa_stream_new(context_.get(), "sound", &playback->spec, nullptr),
+            StreamCloser{pulse_.get()});
+        if (!handle)
+            return;
+        pa_buffer_attr attr;
+        attr.maxlength = std::uint32_t(-1);
+        attr.tlength = std::uint32_t(std::uint64_t(second) * buffered_ms / 1000);
+        attr.tlength -= attr.tlength % playback->frame_bytes;
+        attr.prebuf = std::uint32_t(-1);
+        attr.minreq = attr.tlength / refill_parts;
+        attr.fragsize = std::uint32_t(-1);
+        pa_stream* stream = handle.get();
+        Stream& entry = playing_.emplace_back(Stream{std::move(playback), std::move(handle), this});
+        pulse_->pa_stream_set_state_callback(stream, &Output::on_stream_state, &entry);
+        pulse_->pa_stream_set_write_callback(stream, &Output::on_writable, &entry);
+        if (pulse_->pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
+                                               nullptr) < 0)
+            end(entry);
+    }
+
+    void end(Stream& entry) {
+        playing_.remove_if([&](const Stream& s) { return &s == &entry; });
+    }
+
+    // The server has room for nbytes more: as many whole frames go as there
+    // are, and once the last sample is written the stream plays out and ends.
+    static void on_writable(pa_stream* stream, std::size_t nbytes, void* data) {
+        Stream& entry = *static_cast<Stream*>(data);
+        Playback& p = *entry.playback;
+        const Pulse& pulse = *entry.output->pulse_;
+        nbytes -= nbytes % p.frame_bytes;
+        while (nbytes > 0 && (p.loop || p.at < p.samples.size())) {
+            if (p.at == p.samples.size())
+                p.at = 0; // looping: from the first sample again
+            const std::size_t n = std::min(nbytes, p.samples.size() - p.at);
+            if (pulse.pa_stream_write(stream, p.samples.data() + p.at, n, nullptr, 0,
+                                      PA_SEEK_RELATIVE) < 0)
+                return; // the stream is failing; its state callback ends it
+            p.at += n;
+            nbytes -= n;
+        }
+        if (!p.loop && p.at == p.samples.size() && !p.draining) {
+            p.draining = true;
+            if (pa_operation* o = pulse.pa_stream_drain(stream, &Output::on_drained, &entry))
+                pulse.pa_operation_unref(o);
+        }
+    }
+
+    // Played out: the stream goes, and with it the playback's samples.
+    static void on_drained(pa_stream* stream, int, void* data) {
+        Output& output = *static_cast<Stream*>(data)->output;
+        if (output.pulse_->pa_stream_get_state(stream) == PA_STREAM_READY)
+            output.pulse_->pa_stream_disconnect(stream);
+    }
+
+    // The stream has ended, played out, cut off or failed: it is let go here,
+    // which the library allows inside this callback.
+    static void on_stream_state(pa_stream* stream, void* data) {
+        Stream& entry = *static_cast<Stream*>(data);
+        if (!PA_STREAM_IS_GOOD(entry.output->pulse_->pa_stream_get_state(stream)))
+            entry.output->end(entry);
+    }
+
+    std::unique_ptr<Pulse> pulse_;
+    MainloopHandle loop_;
+    ContextHandle context_;
+    Clock::time_point connecting_since_;
+    std::vector<std::unique_ptr<Playback>> waiting_; // for the connection
+    std::list<Stream> playing_;
+};
+
+// Loads the library on a thread of its own at the first playback; playbacks
+// started meanwhile wait for it.
+class Sound {
+  public:
+    bool play(std::unique_ptr<Playback> playback) {
+        std::lock_guard lock(mutex_);
+        switch (phase_) {
+        case Phase::unloaded:
+            try {
+                std::thread([this] { load(); }).detach();
+            } catch (const std::system_error&) {
+                return false;
+            }
+            phase_ = Phase::loading;
+            [[fallthrough]];
+        case Phase::loading:
+            early_.push_back(std::move(playback));
+            return true;
+        case Phase::loaded:
+            output_->play(std::move(playback));
+            return true;
+        case Phase::unavailable:
+            return true; // plays silently, as without a server
+        }
+        return false;
+    }
+
+    void stop_all() {
+        std::lock_guard lock(mutex_);
+        early_.clear();
+        if (output_)
+            output_->stop_all();
+    }
+
+  private:
+    enum class Phase { unloaded, loading, loaded, unavailable };
+
+    void load() {
+        std::unique_ptr<Output> output;
+        if (std::unique_ptr<Pulse> pulse = load_pulse()) {
+            output = std::make_unique<Output>(std::move(pulse));
+            if (!output->ok())
+                output.reset();
+        }
+        std::lock_guard lock(mutex_);
+        output_ = std::move(output);
+        phase_ = output_ ? Phase::loaded : Phase::unavailable;
+        for (auto& playback : early_)
+            if (output_)
+                output_->play(std::move(playback));
+        early_.clear();
+    }
+
+    std::mutex mutex_; // taken before the main loop's lock, never after it
+    Phase phase_ = Phase::unloaded;
+    std::vector<std::unique_ptr<Playback>> early_; // started while loading
+    std::unique_ptr<Output> output_;
+};
+
+Sound& sound() {
+    // Never destroyed: the loading thread and the main loop's thread may still
+    // run while the process exits.
+    static Sound* s = new Sound;
+    return *s;
 }
 
 } // namespace
@@ -122,36 +406,18 @@ bool play_sound(ByteBlock block, bool loop) {
     WavInfo info;
     if (!parse_wav(block_bytes(block), info))
         return false;
-    auto playback = std::make_shared<Playback>();
+    return_large_blocks_to_system();
+    auto playback = std::make_unique<Playback>();
     playback->spec.format = pulse_format(info.format);
     playback->spec.channels = std::uint8_t(info.channels);
     playback->spec.rate = info.rate;
-    if (!pa_sample_spec_valid(&playback->spec))
-        return false;
     playback->frame_bytes = info.frame_bytes;
     playback->samples.assign(info.samples.begin(), info.samples.end());
     playback->loop = loop;
-    Registry& r = registry();
-    {
-        std::lock_guard lock(r.mutex);
-        r.running.push_back(playback);
-    }
-    try {
-        std::thread(play, playback).detach();
-    } catch (const std::system_error&) {
-        std::lock_guard lock(r.mutex);
-        r.running.remove(playback);
-        return false;
-    }
-    return true;
+    playback->called = Clock::now();
+    return sound().play(std::move(playback));
 }
 
 void stop_all_sounds() {
-    Registry& r = registry();
-    std::unique_lock lock(r.mutex);
-    for (auto& playback : r.running)
-        playback->stop.store(true);
-    // A server that stops answering may hold a worker inside a write for good;
-    // the program still ends, leaving that worker to the process exit.
-    r.ended.wait_for(lock, std::chrono::seconds(2), [&] { return r.running.empty(); });
+    sound().stop_all();
 }

@@ -1,7 +1,9 @@
 #include "platform/qt/picture_box_qt.h"
+#include "platform/core/frame_scheduler.h"
 #include "platform/core/gif_decoder.h"
-#include "platform/core/png_decode.h"
+#include "platform/core/malloc_policy.h"
 #include "platform/qt/picture_box_probe.h"
+#include "platform/qt/png_image_qt.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -9,10 +11,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <mutex>
 #include <span>
-#include <thread>
 
 namespace {
 
@@ -20,16 +21,25 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<FrameProbe> frame_probe{nullptr};
 
-QImage to_image(const DecodedPicture& picture) {
-    const QImage::Format format = picture.alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    const qsizetype stride = qsizetype(picture.width) * (picture.alpha ? 4 : 3);
-    QImage wrapped(picture.pixels.data(), picture.width, picture.height, stride, format);
-    // Painting from a 32-bit image is the fast path, and the copy owns its pixels.
-    return wrapped.convertToFormat(picture.alpha ? QImage::Format_ARGB32_Premultiplied
-                                                 : QImage::Format_RGB32);
+// Every box's animation runs on this one thread, each on its own schedule.
+FrameScheduler& animations() {
+    static FrameScheduler scheduler;
+    return scheduler;
+}
+
+// The frame in hand: decoded and composited within one step, and the steps of
+// all the boxes run one at a time, so they share it. Frame steps only.
+GifFrame& frame_in_hand() {
+    static GifFrame frame;
+    return frame;
 }
 
 void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement) {
+    // On a desktop scaled by a fraction (120 dpi is 1.25) a pixel of the picture
+    // covers one device pixel here and two there: smoothing spreads it evenly.
+    const qreal scale = painter.device()->devicePixelRatioF();
+    if (scale != std::floor(scale))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (placement == Placement::top_left) {
         painter.drawImage(0, 0, image);
         return;
@@ -59,13 +69,26 @@ struct PictureBox::State {
 
     // Interface thread only.
     QImage still;
+    // A PNG written and not yet shown: decoded when the box is first painted, so
+    // that pictures that lie under others at start cost nothing until they show.
+    std::span<const std::uint8_t> still_file;
+    void show_still(QImage image) {
+        still = std::move(image);
+        still_file = {};
+    }
     std::span<const std::uint8_t> animation; // the block's file, kept for every pass
     bool pending = false;                    // set, starts at the next repaint
-    std::thread worker;
+    bool scheduled = false;                  // started and not yet stopped
 
-    // Shared with the animation's thread, under mutex.
+    // The animation's own, touched by its frame steps and, between its runs,
+    // by the interface thread.
+    std::unique_ptr<GifPass> reader; // the pass in hand
+    int pass = 0;
+    int number = 0; // of the frame last shown in this pass
+    Clock::time_point due;
+
+    // Shared between the frame steps and the interface thread, under mutex.
     std::mutex mutex;
-    std::condition_variable wake;
     bool stopping = false;
     bool has_frame = false;
     bool no_frames = false; // the animation ended without a single frame
@@ -85,14 +108,15 @@ PictureBox::~PictureBox() {
 
 void PictureBox::stop_animation() {
     State& s = *state_;
-    if (s.worker.joinable()) {
+    if (s.scheduled) {
         {
             std::lock_guard lock(s.mutex);
             s.stopping = true;
         }
-        s.wake.notify_all();
-        s.worker.join();
+        animations().stop(&s);
+        s.scheduled = false;
     }
+    s.reader.reset();
     std::lock_guard lock(s.mutex);
     s.stopping = false;
     s.has_frame = false;
@@ -118,16 +142,16 @@ void PictureBox::set_picture(ByteBlock block) {
         // it, so the box never flashes its background between the two: the
         // still picture, or the last frame of an animation started over.
         if (!last_frame.isNull())
-            s.still = last_frame;
+            s.show_still(last_frame);
         if (GifPass(file).ok()) {
             s.animation = file;
             s.pending = true;
         } else {
-            s.still = QImage();
+            s.show_still(QImage());
         }
     } else {
-        DecodedPicture picture;
-        s.still = decode_png(file, picture) ? to_image(picture) : QImage();
+        s.show_still(QImage());
+        s.still_file = file;
     }
     update();
 }
@@ -136,75 +160,82 @@ void PictureBox::paintEvent(QPaintEvent*) {
     State& s = *state_;
     if (s.pending) {
         s.pending = false;
-        s.worker = std::thread(animate, this, &s);
+        s.pass = 0;
+        s.due = Clock::now();
+        s.scheduled = true;
+        return_large_blocks_to_system();
+        animations().start(&s, s.due, [this] { return frame_step(); });
     }
     QPainter painter(this);
     painter.fillRect(rect(), s.background);
     std::lock_guard lock(s.mutex);
     if (s.has_frame) {
-        if (!s.still.isNull())
-            s.still = QImage();
+        s.show_still(QImage());
         draw_placed(painter, s.composite, size(), s.placement);
     } else if (s.no_frames) {
-        s.still = QImage();
-    } else if (!s.still.isNull()) {
-        draw_placed(painter, s.still, size(), s.placement);
+        s.show_still(QImage());
+    } else {
+        if (!s.still_file.empty())
+            s.show_still(shared_image_from_png(s.still_file));
+        if (!s.still.isNull())
+            draw_placed(painter, s.still, size(), s.placement);
     }
 }
 
-// The animation's own thread. Each step takes its time before decoding, so the
-// decoding counts into the frame's stay; it then sleeps to the exact moment the
-// frame has stayed its time, or until it is told to stop.
-void PictureBox::animate(PictureBox* box, State* state) {
-    State& s = *state;
-    GifFrame frame;
-    Clock::time_point due = Clock::now();
-    for (int pass = 1;; ++pass) {
-        GifPass reader(s.animation);
-        if (!reader.ok())
-            return;
-        if (pass == 1) {
-            QImage canvas(reader.screen_width(), reader.screen_height(), QImage::Format_RGB32);
-            canvas.fill(s.background);
-            std::lock_guard lock(s.mutex);
-            s.composite = std::move(canvas);
-        }
-        int shown = 0;
-        for (int number = 1;; ++number) {
-            const Clock::time_point started = Clock::now();
-            if (reader.next_frame(frame) != GifStep::frame)
-                break;
-            {
+// A frame step, on the animations' thread. It takes its time before decoding,
+// so the decoding counts into the frame's stay, and gives the moment the frame
+// has stayed its time; nothing when the animation has ended.
+std::optional<Clock::time_point> PictureBox::frame_step() {
+    State& s = *state_;
+    for (;;) {
+        if (!s.reader) {
+            // A new pass, with the decoder opened afresh.
+            ++s.pass;
+            s.number = 0;
+            s.reader = std::make_unique<GifPass>(s.animation);
+            if (!s.reader->ok())
+                return std::nullopt;
+            if (s.pass == 1) {
+                QImage canvas(s.reader->screen_width(), s.reader->screen_height(),
+                              QImage::Format_RGB32);
+                canvas.fill(s.background);
                 std::lock_guard lock(s.mutex);
-                if (s.stopping)
-                    return;
-                QImage& canvas = s.composite;
-                composite_frame(frame, reinterpret_cast<std::uint32_t*>(canvas.bits()),
-                                canvas.width(), canvas.height(),
-                                std::size_t(canvas.bytesPerLine() / 4));
-                s.has_frame = true;
-                if (FrameProbe probe = frame_probe.load())
-                    probe(FrameStep{box, number, pass, due, started, canvas});
+                s.composite = std::move(canvas);
             }
-            // Only the interface thread paints; it shows the composite at its next turn.
-            QMetaObject::invokeMethod(
-                box, [box] { box->update(); }, Qt::QueuedConnection);
-            ++shown;
-            due = started + std::chrono::milliseconds(frame_time_ms(frame.delay));
-            std::unique_lock lock(s.mutex);
-            if (s.wake.wait_until(lock, due, [&] { return s.stopping; }))
-                return;
         }
-        if (shown == 0) {
+        const Clock::time_point started = Clock::now();
+        GifFrame& frame = frame_in_hand();
+        if (s.reader->next_frame(frame) != GifStep::frame) {
+            const bool shown = s.number > 0;
+            s.reader.reset();
+            if (shown)
+                continue; // after the last frame's time, frame 1 again
             // A file with no readable frame would otherwise spin; a first pass
             // without one leaves the box to its background.
-            if (pass == 1) {
+            if (s.pass == 1) {
                 std::lock_guard lock(s.mutex);
                 s.no_frames = true;
                 QMetaObject::invokeMethod(
-                    box, [box] { box->update(); }, Qt::QueuedConnection);
+                    this, [this] { update(); }, Qt::QueuedConnection);
             }
-            return;
+            return std::nullopt;
         }
+        ++s.number;
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.stopping)
+                return std::nullopt;
+            QImage& canvas = s.composite;
+            composite_frame(frame, reinterpret_cast<std::uint32_t*>(canvas.bits()), canvas.width(),
+                            canvas.height(), std::size_t(canvas.bytesPerLine() / 4));
+            s.has_frame = true;
+            if (FrameProbe probe = frame_probe.load())
+                probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
+        }
+        // Only the interface thread paints; it shows the composite at its next turn.
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
+        s.due = started + std::chrono::milliseconds(frame_time_ms(frame.delay));
+        return s.due;
     }
 }

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class PictureBox : public QWidget {
     Q_OBJECT
@@ -15,16 +17,17 @@ class PictureBox : public QWidget {
     PictureBox(QWidget* parent, QColor background, Placement placement);
     ~PictureBox() override; // stops a running animation before the widget goes
 
-    // PNG: decoded once, now. GIF: the animation starts at the next repaint.
-    // Stops a running animation before it returns: no frame of it is drawn later.
+    // PNG: decoded when it is first shown, once for all the boxes that show it,
+    // which share its pixels. GIF: the animation starts at the next repaint. Stops a running
+    // animation before it returns: no frame of it is drawn later.
     void set_picture(ByteBlock block);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    struct State; // shared with the animation's own thread
-    static void animate(PictureBox* box, State* state);
+    struct State; // shared with the thread that runs the animations
+    std::optional<std::chrono::steady_clock::time_point> frame_step();
     void stop_animation(); // tells the animation to stop and waits until it has
     std::unique_ptr<State> state_;
 };

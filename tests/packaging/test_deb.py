@@ -37,8 +37,9 @@ EXPECTED.update({f"usr/share/icons/hicolor/{n}x{n}/apps/eggdraw.png": 0o644 for 
 # Needs that no shared library reveals: a font for the Chinese texts and the
 # opener behind the forum link.
 DECLARED_DEPENDS = ["fonts-wqy-microhei | fonts-noto-cjk", "xdg-utils"]
-# Loaded at run time, not linked: nothing shows without Qt's X11 platform plugin.
-RUNTIME_PLUGINS = ["qt6/plugins/platforms/libqxcb.so"]
+# Loaded at run time, not linked: nothing shows without Qt's X11 platform plugin,
+# and no sound plays without libpulse (loaded at the first sound).
+RUNTIME_PLUGINS = ["qt6/plugins/platforms/libqxcb.so", "libpulse.so.0"]
 
 
 def run(argv, **kwargs):

@@ -6,13 +6,15 @@
 //
 // Without --stop-after it stops at once after the last call.
 // Prints "play <true|false> <microseconds the call took> <CLOCK_MONOTONIC ns>"
-// per call and "stopped <ms>" once stop_all_sounds has returned.
+// per call, "threads <n>" with the process's threads just before the stop, and
+// "stopped <ms>" once stop_all_sounds has returned.
 #include "platform/byte_block.h"
 #include "platform/sound.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -98,6 +100,9 @@ int main(int argc, char** argv) {
     }
     if (stop_after >= 0)
         std::this_thread::sleep_until(start + std::chrono::milliseconds(stop_after));
+    const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                       std::filesystem::directory_iterator());
+    std::printf("threads %ld\n", long(threads));
     const auto before = Clock::now();
     stop_all_sounds();
     std::printf("stopped %lld\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(

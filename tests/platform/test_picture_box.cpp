@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -312,7 +314,13 @@ TEST_F(PictureBoxTest, HiddenBoxGoesOnAnimating) {
     expect_course(steps_of(box), "hidden");
 }
 
-TEST_F(PictureBoxTest, SixBoxesKeepTheirOwnSchedules) {
+std::size_t thread_count() {
+    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                     std::filesystem::directory_iterator()));
+}
+
+TEST_F(PictureBoxTest, SixBoxesKeepTheirOwnSchedulesOnOneThread) {
+    const std::size_t threads_before = thread_count();
     std::vector<PictureBox*> six;
     for (int i = 0; i < 6; ++i) {
         six.push_back(make_box());
@@ -322,6 +330,8 @@ TEST_F(PictureBoxTest, SixBoxesKeepTheirOwnSchedules) {
         ASSERT_TRUE(wait_for_steps(box, 10));
     for (PictureBox* box : six)
         expect_course(steps_of(box), "one of six");
+    // All six animations share one thread (which an earlier test may have started).
+    EXPECT_LE(thread_count(), threads_before + 1);
 }
 
 TEST_F(PictureBoxTest, DestroyingTheBoxStopsItsAnimation) {

@@ -7,6 +7,7 @@ file that was played.
 
 import math
 import os
+import socket
 import struct
 import subprocess
 import sys
@@ -135,6 +136,35 @@ class SoundPlayback(unittest.TestCase):
         offset = second - first
         self.assertAlmostEqual(offset / RATE, called, delta=0.06)
         self.assert_course(rec, mix(FIXTURE, FIXTURE, offset), "two overlapping")
+
+    def test_overlapping_playbacks_share_one_thread(self):
+        # Six playbacks at once, each on a stream of its own, and still the
+        # process has only its own thread and the sound's.
+        args = [a for ms in range(0, 300, 50) for a in ("--at", str(ms))]
+        plays, out, _, rec = self.record_probe(args + ["--stop-after", "600",
+                                                       self.fixture_path(FIXTURE)])
+        self.assertEqual([p[1] for p in plays], ["true"] * 6)
+        self.assertIsNotNone(first_heard(rec))
+        threads = int(out.split("threads ")[1].split()[0])
+        self.assertLessEqual(threads, 2, "the probe's thread and the sound's main loop")
+
+    def test_a_server_that_never_answers_holds_up_nothing(self):
+        with Desktop(width=640, height=480, sound=False, wm=False) as desk:
+            path = os.path.join(self.tmp.name, "mute")
+            server = socket.socket(socket.AF_UNIX)
+            server.bind(path)
+            server.listen(16)  # takes every connection and never says a word
+            env = dict(desk.env, PULSE_SERVER="unix:" + path)
+            proc = subprocess.run([PROBE, "--at", "0", "--at", "50", "--stop-after", "300",
+                                   self.fixture_path(FIXTURE)],
+                                  env=env, capture_output=True, text=True, timeout=20)
+            server.close()
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        plays = [line.split() for line in proc.stdout.splitlines() if line.startswith("play ")]
+        self.assertEqual([p[1] for p in plays], ["true", "true"])
+        for p in plays:
+            self.assertLess(int(p[2]), 50_000, "play_sound returns at once")
+        self.assertLess(int(proc.stdout.split("stopped ")[1]), 2000, "the stop is not held up")
 
     def test_the_smash_sound(self):
         asset = os.path.join(self.tmp.name, "smash.wav")

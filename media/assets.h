@@ -6,4 +6,4 @@ extern const std::uint8_t face_image[];      // PNG, the broken egg with the gif
 extern const std::uint8_t cover_image[];     // PNG, the whole egg with the hammer
 extern const std::uint8_t smash_animation[]; // GIF89a, ten frames
 extern const std::uint8_t smash_sound[];     // WAV, PCM 16-bit stereo 24000 Hz
-extern const std::uint8_t program_icon[];    // PNG, 256 x 256 RGBA, for the title bar and taskbar
+extern const std::uint8_t program_icon[];    // PNG, 64 x 64 RGBA, for the title bar and taskbar

@@ -24,7 +24,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -128,40 +127,15 @@ void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t sec
     }
 }
 
-// The program's icon, until the first window has been painted.
-ByteBlock icon_to_set = nullptr;
-
 // Read by the program's own decoder: the toolkit's would first load every image
 // format plugin it has, and the libraries behind them, for this one picture.
 void set_program_icon(ByteBlock icon) {
+    if (!icon)
+        return;
     const QImage image = image_from_png(block_bytes(icon));
     if (!image.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
-
-// The icon is the window manager's to draw, in the frame and the task bar, and
-// its decoding takes as long as a card picture's: it waits until the first
-// window's first frame is on the screen, and is set the moment after.
-class IconAfterFirstPaint : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && icon_to_set) {
-            watched->removeEventFilter(this);
-            // Queued: the paint in hand, and the others it belongs with, reach
-            // the screen first.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (icon_to_set)
-                        set_program_icon(std::exchange(icon_to_set, nullptr));
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -175,7 +149,7 @@ std::optional<StartFailure> platform_init(std::span<const WindowForm* const> for
         QGuiApplication::setDesktopFileName(
             QString::fromUtf8(desktop_entry.data(), qsizetype(desktop_entry.size())));
         hold_quit_during_waits();
-        icon_to_set = icon;
+        set_program_icon(icon);
         set_up_hot_keys(send_feedback);
     }
     if (!text_codec_ready())
@@ -205,8 +179,6 @@ bool open_window(const WindowForm& form) {
     if (!w->focus_cycle.empty())
         w->focus_cycle.front()->setFocus(Qt::OtherFocusReason);
     run_bindings(w->form, {}, EventKind::created, {});
-    if (icon_to_set)
-        w->installEventFilter(new IconAfterFirstPaint(w));
     if (!w->gone)
         w->show();
     return true;

@@ -145,8 +145,8 @@ class WindowSettings(BoardWindowTest):
         icon = self.x.cardinals(wid, "_NET_WM_ICON")
         self.assertIsNotNone(icon, "no _NET_WM_ICON")
         w, h = icon[0], icon[1]
-        self.assertEqual((w, h), (256, 256))
-        ref = load_png(os.path.join(MEDIA, "icons", "eggdraw-256.png"), "rgba")
+        self.assertEqual((w, h), (64, 64))
+        ref = load_png(os.path.join(MEDIA, "icons", "eggdraw-64.png"), "rgba")
         worst = 0
         for i, argb in enumerate(icon[2 : 2 + w * h]):
             a, rgb = argb >> 24 & 255, (argb >> 16 & 255, argb >> 8 & 255, argb & 255)

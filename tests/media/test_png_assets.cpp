@@ -245,18 +245,18 @@ TEST(CoverImage, TheEggIsGoldDarkerLowerLeftBrighterUpperRight) {
     EXPECT_LT(b / n, 50);
 }
 
-TEST(ProgramIcon, IsA256PixelRgbaEggOnTransparency) {
+TEST(ProgramIcon, IsA64PixelRgbaEggOnTransparency) {
     const auto chunks = chunks_of(file_of(program_icon));
     ASSERT_FALSE(chunks.empty());
     EXPECT_EQ(chunks.front().type, "IHDR");
     EXPECT_EQ(chunks.front().data[9], 6) << "colour type RGBA";
     const Image img = decode_png(file_of(program_icon), true);
-    ASSERT_EQ(img.width, 256);
-    ASSERT_EQ(img.height, 256);
-    for (auto [x, y] : {std::pair{0, 0}, {255, 255}, {0, 255}})
+    ASSERT_EQ(img.width, 64);
+    ASSERT_EQ(img.height, 64);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 63}, {0, 63}})
         EXPECT_EQ(img.alpha(x, y), 0) << "corner " << x << ", " << y;
-    EXPECT_EQ(img.alpha(112, 150), 255);
-    const Rgb c = img.at(112, 150);
+    EXPECT_EQ(img.alpha(28, 37), 255);
+    const Rgb c = img.at(28, 37);
     EXPECT_GT(c.r, 180);
     EXPECT_GT(c.g, 110);
     EXPECT_LT(c.b, 80);

@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
     const Palette palette = build_palette(scenes);
     const Bytes gif = encode_gif(palette, make_frames(palette, scenes), xmp_packet("smash"));
     const Bytes wav = encode_wav(synthesise_smash(24000), 24000);
-    const Bytes icon = encode_png_rgba(draw_icon(256));
+    // The windows' own icon: title bars and task bars show it at 16 to 64
+    // pixels, and a small one costs start-up next to nothing to decode. Menus and
+    // software centres take the themed icons, up to 256.
+    const Bytes window_icon = encode_png_rgba(draw_icon(64));
 
     write_file(dir / "face.png", face);
     write_file(dir / "cover.png", cover);
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
     write_file(dir / "smash.wav", wav);
     for (int size : {16, 32, 48, 64, 128, 256})
         write_file(dir / "icons" / ("eggdraw-" + std::to_string(size) + ".png"),
-                   size == 256 ? icon : encode_png_rgba(draw_icon(size)));
+                   size == 64 ? window_icon : encode_png_rgba(draw_icon(size)));
 
     const std::filesystem::path blocks = dir / "media_blocks.cpp";
     const std::filesystem::path partial = dir / "media_blocks.cpp.part";
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
         write_block(out, "cover_image", cover);
         write_block(out, "smash_animation", gif);
         write_block(out, "smash_sound", wav);
-        write_block(out, "program_icon", icon);
+        write_block(out, "program_icon", window_icon);
         if (!out)
             fail("cannot write " + partial.string());
     }

@@ -9,26 +9,13 @@ a drawn entry came from. Sounds are found in the null sink's recording sample
 for sample (find_copies).
 """
 
-import os
-import subprocess
-import tempfile
-import threading
 import time
 import unittest
 
-from board import Board, card_point, is_yellow, width_class
-from desktop import BUILD_DIR, Desktop, find_copies, kill, read_wav_channel
+from board import Board, card_point, width_class
+from desktop import Desktop, find_copies, kill, read_wav_channel, smash_sound
 
 DRAW_SECONDS = 1.4
-SOUND_PROBE = os.path.join(BUILD_DIR, "tests", "platform", "sound_probe")
-
-
-def smash_sound():
-    """The samples of the program's own smash sound (one channel)."""
-    with tempfile.TemporaryDirectory() as tmp:
-        path = os.path.join(tmp, "smash.wav")
-        subprocess.run([SOUND_PROBE, "--dump-asset", path], check=True)
-        return read_wav_channel(path)[0]
 
 
 class DrawTest(unittest.TestCase):
@@ -65,19 +52,8 @@ class DrawTest(unittest.TestCase):
                                      f"card {slot} to open", interval=0.005)
 
     def watch_presses(self, press, slots, timeout=3):
-        """Runs press (an xdotool call) on a thread and returns when the draw of each
-        slot began. A draw first sets the smash animation, whose hammer lifts 50 ms
-        later: yellow then covers the resting hammer's head."""
-        heads = {slot: self.board.root(*card_point(slot, 260, 12)) for slot in slots}
-        thread = threading.Thread(target=press)
-        thread.start()
-        began = {}
-        deadline = time.monotonic() + timeout
-        while len(began) < len(slots) and time.monotonic() < deadline:
-            for slot, (x, y) in heads.items():
-                if slot not in began and is_yellow(self.desktop.grab(x, y, 1, 1).pixel(0, 0)):
-                    began[slot] = time.monotonic() - 0.05
-        thread.join()
+        """Runs press and returns when the draw of each slot began."""
+        began = self.board.watch_draws_begin(press, slots, timeout)
         self.assertEqual(set(began), set(slots), "every pressed egg began to smash")
         return began
 

@@ -2,9 +2,11 @@
 cards are, what a card shows in a screenshot, and the preset window's coming
 and going."""
 
+import threading
 import time
 
 from desktop import HarnessError, kill, wait_for
+from glyphs import ink_box
 
 # Face boxes on the board's client area, by card slot.
 SLOTS = {1: (0, 40), 2: (378, 40), 3: (756, 40), 4: (0, 256), 5: (378, 256), 6: (756, 256)}
@@ -112,15 +114,28 @@ class Board:
         lx, ly, lw, lh = LABEL
         x, y = self.root(*card_point(slot, lx, ly))
         region = shot.region(x, y, lw, lh) if shot else self.d.grab(x, y, lw, lh)
-        xs, ys = [], []
-        for yy in range(region.height):
-            for xx in range(region.width):
-                if is_blue_text(region.pixel(xx, yy)):
-                    xs.append(xx)
-                    ys.append(yy)
-        if not xs:
+        box = ink_box(region, is_blue_text)
+        if box is None:
             return None
-        return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+        x0, y0, x1, y1 = box
+        return x1 - x0 + 1, y1 - y0 + 1
+
+    def watch_draws_begin(self, press, slots, timeout=3):
+        """Runs press (an xdotool call) on a thread and returns when the draw of each
+        slot began, by slot; a slot whose draw did not begin within timeout is
+        missing. A draw first sets the smash animation, whose hammer lifts 50 ms
+        later: yellow then covers the resting hammer's head."""
+        heads = {slot: self.root(*card_point(slot, 260, 12)) for slot in slots}
+        thread = threading.Thread(target=press)
+        thread.start()
+        began = {}
+        deadline = time.monotonic() + timeout
+        while len(began) < len(slots) and time.monotonic() < deadline:
+            for slot, (x, y) in heads.items():
+                if slot not in began and is_yellow(self.d.grab(x, y, 1, 1).pixel(0, 0)):
+                    began[slot] = time.monotonic() - 0.05
+        thread.join()
+        return began
 
     def wait_until(self, predicate, timeout, what, interval=0.03):
         deadline = time.monotonic() + timeout

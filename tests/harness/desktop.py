@@ -304,7 +304,7 @@ class Desktop:
              "--disallow-exit", "--use-pid-file=yes",
              "--load=module-native-protocol-unix",
              f"--load=module-null-sink sink_name={SINK} rate={SINK_RATE} channels=2 format=s16le",
-             f"--load=module-always-sink"],
+             "--load=module-always-sink"],
             env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "native")
         wait_for(lambda: os.path.exists(socket), 10, 0.05, "pulseaudio socket")
@@ -534,6 +534,16 @@ def read_wav_channel(path, channel=0):
         data = w.readframes(frames)
     samples = struct.unpack("<%dh" % (len(data) // 2), data)
     return list(samples[channel::nch]), rate
+
+
+def smash_sound():
+    """The samples of the program's own smash sound (one channel), as sound_probe
+    writes the embedded asset out."""
+    probe = os.path.join(BUILD_DIR, "tests", "platform", "sound_probe")
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "smash.wav")
+        subprocess.run([probe, "--dump-asset", path], check=True)
+        return read_wav_channel(path)[0]
 
 
 def rms_db(samples):

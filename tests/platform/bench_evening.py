@@ -29,14 +29,13 @@ EGGDRAW_PROGRAM names another build of the program (an older one, say).
 import math
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import time
 import wave
 
-from board import Board, card_point, is_yellow
-from desktop import BUILD_DIR, Desktop, find_copies, memory_kib, read_wav_channel
+from board import Board
+from desktop import BUILD_DIR, Desktop, find_copies, memory_kib, read_wav_channel, smash_sound
 
 DRAWS = int(sys.argv[1]) if len(sys.argv) > 1 else 100
 PROGRAM = os.environ.get("EGGDRAW_PROGRAM", os.path.join(BUILD_DIR, "eggdraw"))
@@ -88,31 +87,21 @@ def show_rate(what, rate, by_name):
     print(f"{what}: {rate:.1f} per second ({detail or 'none'})")
 
 
-def smash_sound(folder):
-    path = os.path.join(folder, "smash.wav")
-    subprocess.run([PROBE, "--dump-asset", path], check=True)
-    return read_wav_channel(path)[0]
+def draw_began(board, slot):
+    """Presses the egg and returns when its draw began."""
+    began = board.watch_draws_begin(lambda: board.press_egg(slot), [slot])
+    if slot not in began:
+        raise RuntimeError(f"the draw of egg {slot} did not begin")
+    return began[slot]
 
 
-def draw_began(d, board, slot):
-    """Presses the egg and returns when its draw began: the hammer lifts 50 ms in."""
-    x, y = board.root(*card_point(slot, 260, 12))
-    board.press_egg(slot)
-    deadline = time.monotonic() + 3
-    while time.monotonic() < deadline:
-        if is_yellow(d.grab(x, y, 1, 1).pixel(0, 0)):
-            return time.monotonic() - 0.05
-        time.sleep(0.002)
-    raise RuntimeError(f"the draw of egg {slot} did not begin")
-
-
-def sound_starts(d, board, folder):
+def sound_starts(d, board):
     """The first draw's sound and a later one's, each from its draw's start."""
-    smash = smash_sound(folder)
+    smash = smash_sound()
     began = []
     with d.record() as rec:
         for slot in (1, 2):
-            began.append(draw_began(d, board, slot))
+            began.append(draw_began(board, slot))
             time.sleep(4.6)  # the card opens, the sound plays to its end
             board.restart()
     samples, rate = read_wav_channel(rec.path)
@@ -125,7 +114,7 @@ def sound_starts(d, board, folder):
     print(f"the first sound's extra delay over the later one's: {(first - later) * 1000:+.1f} ms")
 
 
-def evening(d, folder):
+def evening(d):
     proc = d.launch([PROGRAM])
     board = Board(d, proc)
     board.focus_entry_list()
@@ -133,7 +122,7 @@ def evening(d, folder):
     time.sleep(1.0)
     pid = proc.pid
     start_rss, start_threads = rss_mib(pid), threads(pid)
-    sound_starts(d, board, folder)
+    sound_starts(d, board)
     time.sleep(1.0)
     two_rss = rss_mib(pid)
     most_threads = start_threads
@@ -209,7 +198,7 @@ def probe_alone(d, folder):
 
 def main():
     with Desktop(sound=True) as d, tempfile.TemporaryDirectory() as folder:
-        evening(d, folder)
+        evening(d)
         probe_alone(d, folder)
     print("goal: one playing sound wakes the process at most 5 times a second")
 

@@ -14,6 +14,10 @@ constexpr Colour teal = rgb(0, 128, 128);
 constexpr Colour blue = rgb(0, 0, 255);
 constexpr Colour red = rgb(255, 0, 0);
 
+// Controls that only this form names, in its rows and in its bindings.
+constexpr std::string_view forum_link = "透明标签98";
+constexpr std::string_view restart_button = "按钮1";
+
 constexpr const CardSlot& slot(int number) {
     return card_slots[std::size_t(number - 1)];
 }
@@ -75,7 +79,7 @@ constexpr ControlForm edit_box(std::string_view name, int left, int top, int wid
 }
 
 constexpr ControlForm board_controls[] = {
-    {.name = "透明标签98",
+    {.name = forum_link,
      .kind = ControlKind::transparent_label,
      .parent = "",
      .left = 512,
@@ -135,7 +139,7 @@ constexpr ControlForm board_controls[] = {
      .width = 80,
      .height = 24,
      .text = "标签"},
-    {.name = "按钮1",
+    {.name = restart_button,
      .kind = ControlKind::button,
      .parent = "",
      .left = -64,
@@ -166,11 +170,11 @@ constexpr auto board_bindings = [] {
     std::array<Binding, 5 + card_slots.size()> bindings{{
         {.control = "", .event = EventKind::created, .handler = setup_board},
         {.control = "", .event = EventKind::destroying, .handler = quit_with_board},
-        {.control = "按钮1", .event = EventKind::clicked, .handler = reset_board},
+        {.control = restart_button, .event = EventKind::clicked, .handler = reset_board},
         {.control = hotkey_receiver,
          .event = EventKind::feedback,
          .handler = open_preset_on_hot_key},
-        {.control = "透明标签98", .event = EventKind::left_press, .handler = open_forum_page},
+        {.control = forum_link, .event = EventKind::left_press, .handler = open_forum_page},
     }};
     for (std::size_t i = 0; i < card_slots.size(); ++i)
         bindings[5 + i] = {.control = card_slots[i].cover_box,

@@ -91,7 +91,6 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
     Qt::Alignment align = halign_ == HAlign::left     ? Qt::AlignLeft
                           : halign_ == HAlign::centre ? Qt::AlignHCenter
                                                       : Qt::AlignRight;
-    QTextOption option;
     if (wrap_) {
         draw_wrapped(painter, align);
         return;

@@ -296,6 +296,25 @@ class Desktop:
             return "window id" in out
 
         wait_for(wm_ready, 15, 0.05, "openbox")
+        self._wait_wm_manages()
+
+    def _wait_wm_manages(self):
+        """openbox announces itself a moment before it takes map requests, and a
+        window mapped in that moment is never managed: it stays unmapped, with no
+        WM_STATE. A probe window that openbox manages shows it is past that; a
+        probe that came too early is closed and another one sent."""
+        name = "eggdraw-harness-wm-probe"
+        for _ in range(10):
+            probe = subprocess.Popen(["xev", "-name", name, "-geometry", "1x1+0+0"], env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                self.wait_window(name=f"^{name}$", timeout=2)
+                return
+            except HarnessError:
+                continue
+            finally:
+                kill(probe)
+        raise HarnessError("openbox manages no window")
 
     def _start_sound(self):
         env = dict(self.env)

@@ -192,9 +192,28 @@ void EditBox::find_lines_anew() {
 }
 
 bool EditBox::text_is_blank() const {
-    if (!blocks_are_lines_)
-        return !has_filled_line(toPlainText());
-    return blank_blocks_.size() == std::size_t(document()->blockCount());
+    if (blocks_are_lines_)
+        return blank_blocks_.size() == std::size_t(document()->blockCount());
+    // Each block holds one line or more, apart at the characters that break
+    // a line. The blocks are read from the first until one holds a filled
+    // line, which in a list is the first or nearly: the whole plain text of a
+    // long list would take far longer to make.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const bool last_block = !block.next().isValid();
+        qsizetype start = 0;
+        for (;;) {
+            const auto end = std::find_if(text.begin() + start, text.end(), breaks_a_line);
+            const qsizetype length = (end - text.begin()) - start;
+            const bool last = last_block && end == text.end();
+            if (!converts_to_blank(QStringView(text).sliced(start, length), !last, true))
+                return false;
+            if (end == text.end())
+                break;
+            start += length + 1;
+        }
+    }
+    return true;
 }
 
 std::size_t EditBox::filled_line_count() const {

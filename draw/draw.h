@@ -9,8 +9,10 @@ void run_card_draw(const EventArgs& args);
 void reset_board(const EventArgs& args);
 
 // Draws started during another draw's waits run inside it, each level a few
-// kilobytes deeper on the interface thread's stack: an auto-clicker on the eggs
-// would overflow the stack some two thousand levels down, about half that in the
-// address sanitizer's build. A frantic operator nests a few hundred draws at
-// most; past this depth a press on an egg does nothing until a draw ends.
+// kilobytes deeper on the interface thread's stack. A press on an egg whose
+// own draw is running starts nothing, so no more than six draws stand in one
+// another; the bound below stays as the backstop that keeps the stack safe
+// should anything else ever start draws: some two thousand levels would
+// overflow it, about half that in the address sanitizer's build. Past this
+// depth a press on an egg does nothing until a draw ends.
 constexpr int most_nested_draws = 512;

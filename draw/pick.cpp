@@ -24,11 +24,10 @@ int random_between(int low, int high) {
     if (low == high)
         return low;
     const std::uint64_t span = static_cast<std::uint64_t>(high - low) + 1u;
-    if (span <= result_values)
-        return low + static_cast<int>(static_cast<std::uint64_t>(generator_next()) % span);
-    // One result cannot reach past its 32768 values, so wider ranges read
-    // several as the digits of one number. Its values past the last whole
-    // multiple of span would favour the low end: draw again there.
+    // One result gives 32768 values; a wider range reads several as the digits
+    // of one number. The values past the last whole multiple of span would make
+    // the low numbers likelier than the rest (with 20,000 numbers, the first
+    // 12,768 twice as likely): draw again there.
     int digits = 0;
     std::uint64_t values = 1;
     for (; values < span; values *= result_values)

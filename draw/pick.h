@@ -8,10 +8,11 @@
 void generator_seed(std::uint32_t value);
 // Advances the generator; 0 to 32767.
 int generator_next();
-// low <= result <= high, for 0 <= low <= high. low == high draws nothing. A
-// range of up to 32768 numbers takes one generator result modulo its size; a
-// wider one takes as many results as it needs and draws again in the uneven
-// tail, so that each of its numbers is as likely as the others.
+// low <= result <= high, for 0 <= low <= high, each number as likely as the
+// others. low == high draws nothing. A range of up to 32768 numbers takes one
+// generator result modulo its size, a wider one as many results as it needs;
+// a result (or number of results) in the uneven tail past the last whole
+// multiple of the size is drawn again.
 int random_between(int low, int high);
 
 void reseed_from_clock();

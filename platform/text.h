@@ -6,7 +6,12 @@
 // Literals written in the program's source (forms, messages) are UTF-8; the
 // platform converts them when it builds a control.
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Text = std::string;
 using TextList = std::vector<Text>;
+
+// A line of a text that shows nothing: empty, or only white space, which is the
+// space, the tab and the ideographic space (the bytes A1 A1, U+3000).
+bool is_blank_line(std::string_view line);

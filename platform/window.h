@@ -158,13 +158,14 @@ void set_visible(ControlRef control, bool visible);
 
 // A control's text asked about without converting it whole, for lists of a
 // million lines. Its lines are those of get_text(control): each piece that ends
-// at a CR LF (an empty one too), then the rest after the last CR LF when that
-// is not empty; a line's bytes are exactly those it has in the whole text.
-// text_is_empty(control) is get_text(control).empty().
-bool text_is_empty(ControlRef control);
-std::size_t line_count(ControlRef control);
-// Line index, from 0, converted alone; empty past the last line.
-Text line_text(ControlRef control, std::size_t index);
+// at a CR LF, then the rest after the last CR LF; its filled lines are those
+// that are not blank (is_blank_line, platform/text.h), each with exactly the
+// bytes it has in the whole text, spaces around it included.
+// text_is_blank(control): the text has no filled line.
+bool text_is_blank(ControlRef control);
+std::size_t filled_line_count(ControlRef control);
+// Filled line index, from 0, converted alone; empty past the last one.
+Text filled_line(ControlRef control, std::size_t index);
 
 // The native handle of a window (empty name) or of one of its controls; 0 when
 // it has none.

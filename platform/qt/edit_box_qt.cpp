@@ -37,6 +37,12 @@ qsizetype breaks_in(QStringView s) {
     return std::count_if(s.begin(), s.end(), breaks_a_line);
 }
 
+// A block as a line of the box's plain text, which shows a non-breaking space
+// as a space.
+bool block_is_blank(QStringView text, bool last) {
+    return converts_to_blank(text, !last, true);
+}
+
 // Wrapping a paragraph into lines of the box's width costs time that grows with
 // the square of its length when it has nowhere to break (a pasted line of
 // 100,000 characters took seconds, one of 5,000,000 hours), and some twenty
@@ -119,6 +125,7 @@ EditBox::EditBox(QWidget* parent, QColor background) : QPlainTextEdit(parent) {
     setPalette(p);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int from, int, int added) { note_change(from, added); });
+    find_lines_anew();
 }
 
 void EditBox::insertFromMimeData(const QMimeData* source) {
@@ -133,38 +140,106 @@ void EditBox::note_change(int from, int added) {
     const QTextDocument* doc = document();
     QTextBlock block = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::min(from + added, doc->characterCount() - 1));
-    const int touched = last.blockNumber() - block.blockNumber() + 1;
+    const int first = block.blockNumber();
+    const int touched = last.blockNumber() - first + 1;
+    const int grown = doc->blockCount() - noted_blocks_;
+    noted_blocks_ = doc->blockCount();
     if (touched > doc->blockCount() / 8) {
-        // The raw text ends every block but the last with a paragraph separator.
-        blocks_are_lines_ = breaks_in(doc->toRawText()) == doc->blockCount() - 1;
+        find_lines_anew();
         return;
     }
-    for (int i = 0; blocks_are_lines_ && i < touched; ++i, block = block.next())
-        blocks_are_lines_ = breaks_in(block.text()) == 0;
+    std::vector<int> blank;
+    for (int i = 0; blocks_are_lines_ && i < touched; ++i, block = block.next()) {
+        const QString text = block.text();
+        blocks_are_lines_ = breaks_in(text) == 0;
+        if (block_is_blank(text, !block.next().isValid()))
+            blank.push_back(first + i);
+    }
+    if (!blocks_are_lines_) {
+        blank_blocks_.clear();
+        return;
+    }
+    // Before the change, the touched blocks stood where touched - grown blocks
+    // stood; the blocks after them have moved on by grown.
+    const auto from_here = std::lower_bound(blank_blocks_.begin(), blank_blocks_.end(), first);
+    const auto after = std::lower_bound(from_here, blank_blocks_.end(), first + touched - grown);
+    for (auto it = after; it != blank_blocks_.end(); ++it)
+        *it += grown;
+    const auto at = blank_blocks_.erase(from_here, after);
+    blank_blocks_.insert(at, blank.begin(), blank.end());
 }
 
-bool EditBox::text_is_empty() const {
-    // Only a text of at most one character (the document counts one more, its
-    // last paragraph's end) can convert to nothing.
-    return document()->characterCount() <= 2 && converts_to_empty(toPlainText());
-}
-
-std::size_t EditBox::line_count() const {
-    if (!blocks_are_lines_)
-        return line_count_of(toPlainText());
-    // Every block but the last ends at a line break; the last one is a line
-    // when it converts to something.
+void EditBox::find_lines_anew() {
     const QTextDocument* doc = document();
-    const bool last_is_line = !converts_to_empty(doc->lastBlock().text());
-    return std::size_t(doc->blockCount() - 1) + (last_is_line ? 1 : 0);
+    noted_blocks_ = doc->blockCount();
+    blank_blocks_.clear();
+    // The raw text ends every block but the last with a paragraph separator.
+    const QString raw = doc->toRawText();
+    blocks_are_lines_ = breaks_in(raw) == doc->blockCount() - 1;
+    if (!blocks_are_lines_)
+        return;
+    qsizetype start = 0;
+    for (int number = 0;; ++number) {
+        const qsizetype end = raw.indexOf(QChar(0x2029), start);
+        const bool last = end < 0;
+        const QStringView text = QStringView(raw).sliced(start, (last ? raw.size() : end) - start);
+        if (block_is_blank(text, last))
+            blank_blocks_.push_back(number);
+        if (last)
+            return;
+        start = end + 1;
+    }
 }
 
-Text EditBox::line(std::size_t index) const {
+bool EditBox::text_is_blank() const {
+    if (blocks_are_lines_)
+        return blank_blocks_.size() == std::size_t(document()->blockCount());
+    // Each block holds one line or more, apart at the characters that break
+    // a line. The blocks are read from the first until one holds a filled
+    // line, which in a list is the first or nearly: the whole plain text of a
+    // long list would take far longer to make.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const bool last_block = !block.next().isValid();
+        qsizetype start = 0;
+        for (;;) {
+            const auto end = std::find_if(text.begin() + start, text.end(), breaks_a_line);
+            const qsizetype length = (end - text.begin()) - start;
+            const bool last = last_block && end == text.end();
+            if (!converts_to_blank(QStringView(text).sliced(start, length), !last, true))
+                return false;
+            if (end == text.end())
+                break;
+            start += length + 1;
+        }
+    }
+    return true;
+}
+
+std::size_t EditBox::filled_line_count() const {
     if (!blocks_are_lines_)
-        return line_of(toPlainText(), index);
-    if (index >= std::size_t(document()->blockCount()))
+        return filled_line_count_of(toPlainText());
+    return std::size_t(document()->blockCount()) - blank_blocks_.size();
+}
+
+Text EditBox::filled_line(std::size_t index) const {
+    if (!blocks_are_lines_)
+        return filled_line_of(toPlainText(), index);
+    if (index >= filled_line_count())
         return {};
-    const QTextBlock block = document()->findBlockByNumber(int(index));
+    // Filled line index is the block index + i, with i the first of the blank
+    // blocks that has more than index filled ones before it (blank_blocks_[i] - i
+    // of them), or past the last blank block when none has.
+    const int wanted = int(index);
+    std::size_t low = 0, high = blank_blocks_.size();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (blank_blocks_[mid] - int(mid) > wanted)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const QTextBlock block = document()->findBlockByNumber(wanted + int(low));
     // The block's plain text as toPlainText gives it (a non-breaking space as a
     // space, for one).
     QTextCursor cursor(block);

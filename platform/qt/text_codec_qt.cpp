@@ -24,6 +24,20 @@ qsizetype line_end(QStringView s, qsizetype from) {
     return from;
 }
 
+// Calls visit(line, broken) for each line of s in order, broken telling
+// whether a break follows it, until visit returns false. The rest after the
+// last break is a line too, even when empty: converts_to_blank drops it then.
+template <typename Visit> void for_each_line(QStringView s, Visit visit) {
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = line_end(s, start);
+        const bool broken = end < s.size();
+        if (!visit(s.sliced(start, end - start), broken) || !broken)
+            return;
+        start = end + 1;
+    }
+}
+
 // Controls keep lines apart with LF alone (the plain-text editors also use
 // U+2029 inside); the program's texts use CR LF.
 QString to_control_line_ends(QString s) {
@@ -57,34 +71,73 @@ QString qstring_from_literal(std::string_view utf8) {
     return to_control_line_ends(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
-bool converts_to_empty(QStringView s) {
-    // The encoder holds a high surrogate at the very end back for a partner
-    // that never comes; every other character gives bytes.
-    return s.isEmpty() || (s.size() == 1 && s.front().isHighSurrogate());
-}
-
-std::size_t line_count_of(QStringView s) {
-    std::size_t breaks = 0;
-    qsizetype rest = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (is_break(s[i])) {
-            ++breaks;
-            rest = i + 1;
+bool converts_to_blank(QStringView line, bool broken, bool no_break_space_is_space) {
+    // A CR before the break goes with the break.
+    QStringView shown = line;
+    if (broken && shown.endsWith(QLatin1Char('\r')))
+        shown.chop(1);
+    bool lone_surrogate = false;
+    for (const QChar c : shown) {
+        switch (c.unicode()) {
+        // The characters whose bytes are white space to is_blank_line: 20,
+        // 09 and A1 A1.
+        case u' ':
+        case u'\t':
+        case 0x3000:
+            break;
+        case 0x00A0:
+            if (!no_break_space_is_space)
+                return false;
+            break;
+        default:
+            // Any other character but a surrogate gives bytes that are no
+            // white space. A pair gives a four-byte character, but the
+            // encoder holds a lone high surrogate at the very end back, and
+            // puts its substitute for any other lone one.
+            if (!c.isSurrogate())
+                return false;
+            lone_surrogate = true;
         }
     }
-    return breaks + (converts_to_empty(s.sliced(rest)) ? 0 : 1);
+    if (!lone_surrogate)
+        return true;
+    QString spaced = line.toString();
+    if (no_break_space_is_space)
+        spaced.replace(QChar(0x00A0), QLatin1Char(' '));
+    return is_blank_line(text_from_line(spaced, broken));
 }
 
-Text line_of(QStringView s, std::size_t index) {
-    qsizetype start = 0;
-    for (; index > 0; --index) {
-        const qsizetype end = line_end(s, start);
-        if (end == s.size())
-            return {};
-        start = end + 1;
-    }
-    const qsizetype end = line_end(s, start);
-    return text_from_line(s.sliced(start, end - start), end < s.size());
+bool has_filled_line(QStringView s) {
+    bool found = false;
+    for_each_line(s, [&](QStringView line, bool broken) {
+        found = !converts_to_blank(line, broken);
+        return !found;
+    });
+    return found;
+}
+
+std::size_t filled_line_count_of(QStringView s) {
+    std::size_t count = 0;
+    for_each_line(s, [&](QStringView line, bool broken) {
+        count += converts_to_blank(line, broken) ? 0 : 1;
+        return true;
+    });
+    return count;
+}
+
+Text filled_line_of(QStringView s, std::size_t index) {
+    Text found;
+    for_each_line(s, [&](QStringView line, bool broken) {
+        if (converts_to_blank(line, broken))
+            return true;
+        if (index > 0) {
+            --index;
+            return true;
+        }
+        found = text_from_line(line, broken);
+        return false;
+    });
+    return found;
 }
 
 Text text_from_line(QStringView line, bool broken) {

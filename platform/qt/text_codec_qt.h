@@ -20,15 +20,19 @@ QString qstring_from_text(const Text& text);
 // A UTF-8 literal of the program's source, ready for a control.
 QString qstring_from_literal(std::string_view utf8);
 
-// Whether text_from_qstring(s) is empty, without converting s.
-bool converts_to_empty(QStringView s);
+// Whether text_from_line(line, broken) is blank (platform/text.h), without
+// converting the line but in the rare case of a lone surrogate. In an edit
+// box's plain text a non-breaking space shows as a space: with
+// no_break_space_is_space it counts as one.
+bool converts_to_blank(QStringView line, bool broken, bool no_break_space_is_space = false);
 
-// The lines of text_from_qstring(s) (platform/window.h says which), counted
-// and converted one at a time. A line break in s is an LF or U+2029, and a CR
-// right before it belongs to it.
-std::size_t line_count_of(QStringView s);
-// Line index of s, from 0; empty past the last line.
-Text line_of(QStringView s, std::size_t index);
+// The filled lines of text_from_qstring(s) (platform/window.h says which),
+// counted and converted one at a time. A line break in s is an LF or U+2029,
+// and a CR right before it belongs to it.
+bool has_filled_line(QStringView s);
+std::size_t filled_line_count_of(QStringView s);
+// Filled line index of s, from 0; empty past the last one.
+Text filled_line_of(QStringView s, std::size_t index);
 // A line cut out of a text at its breaks, converted as it is within the whole
 // text; broken: a line break followed it there.
 Text text_from_line(QStringView line, bool broken);

@@ -204,31 +204,31 @@ Text get_text(ControlRef control) {
     return f.widget ? text_from_qstring(toolkit_text(f)) : Text{};
 }
 
-bool text_is_empty(ControlRef control) {
+bool text_is_blank(ControlRef control) {
     const Found f = find_control(control);
     if (!f.widget)
         return true;
     if (const EditBox* box = edit_box(f))
-        return box->text_is_empty();
-    return converts_to_empty(toolkit_text(f));
+        return box->text_is_blank();
+    return !has_filled_line(toolkit_text(f));
 }
 
-std::size_t line_count(ControlRef control) {
+std::size_t filled_line_count(ControlRef control) {
     const Found f = find_control(control);
     if (!f.widget)
         return 0;
     if (const EditBox* box = edit_box(f))
-        return box->line_count();
-    return line_count_of(toolkit_text(f));
+        return box->filled_line_count();
+    return filled_line_count_of(toolkit_text(f));
 }
 
-Text line_text(ControlRef control, std::size_t index) {
+Text filled_line(ControlRef control, std::size_t index) {
     const Found f = find_control(control);
     if (!f.widget)
         return {};
     if (const EditBox* box = edit_box(f))
-        return box->line(index);
-    return line_of(toolkit_text(f), index);
+        return box->filled_line(index);
+    return filled_line_of(toolkit_text(f), index);
 }
 
 void set_text(ControlRef control, const Text& text) {

@@ -91,7 +91,8 @@ class SanitizedSession(unittest.TestCase):
             op.wait_open([slot])
         self.assertLessEqual(set(op.classes().values()), FROM_ENTRIES, "six draws")
 
-        # Nested: egg 2 inside egg 1's first wait, then egg 3 twice inside its long one.
+        # Nested: egg 2 inside egg 1's first wait, then egg 3 twice inside its long
+        # one (the second press on egg 3, in its own draw, starts nothing).
         op.restart_until_all_eggs()
         op.press(1, 2)
         time.sleep(0.5)
@@ -131,15 +132,15 @@ class SanitizedSession(unittest.TestCase):
         op.wait_open([5])
         self.assertEqual(op.classes([5]), {5: "wide"}, "confirmed during the draw")
 
-        # An auto-clicker on one egg, 800 presses 15 ms apart: the draws nest to
-        # their bound and the presses past it do nothing, so the deepest draw
-        # opens the card 1.4 s after its press while the presses still come.
+        # An auto-clicker on one egg, 800 presses 15 ms apart: the first starts
+        # the draw and the others land in it and do nothing, so the card opens
+        # 1.4 s after the first press while the presses still come.
         op.restart_until_all_eggs()
         clicker = op.flood([6], 800)
         wait_for(lambda: 6 not in op.eggs(), 30, 0.05, "card 6 to open")
         self.assertIsNone(clicker.poll(), "card 6 opened only when the presses ended")
         clicker.wait(timeout=30)
-        self.assertEqual(op.classes([6]), {6: "wide"}, "after the nesting's bound")
+        self.assertEqual(op.classes([6]), {6: "wide"}, "after the auto-clicker")
 
         # Closed while two nested draws wait: they never resume.
         op.restart_until_all_eggs()

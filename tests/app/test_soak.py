@@ -1,14 +1,16 @@
-"""The board left alone for a long time with all six eggs smashing, on the real
-program under the harness's desktop.
+"""The board left alone for a long time with five eggs smashing and the sixth
+asking for entries, on the real program under the harness's desktop.
 
-Eggs 4, 5 and 6 are drawn to the end: their cover boxes are hidden and their
+Eggs 4 and 5 are drawn to the end: their cover boxes are hidden and their
 animations go on behind the opened cards. Eggs 1, 2 and 3 are pressed next, one
 inside the other's wait, and in the innermost wait the entry list is emptied
-and egg 1 pressed again: that run's message box holds the three runs before
-their sounds, so three cover boxes stay on screen with their animations running
-for as long as the box is open (it is moved off the board, which repaints the
-eggs it covered). Every animation shows its last frame, the cracked egg, for
-240 s and then starts its course again.
+and egg 6 pressed: that run's message box holds the three runs before their
+sounds, so three cover boxes stay on screen with their animations running for
+as long as the box is open (it is moved off the board, which repaints the eggs
+it covered). A sixth animation cannot run beside them: a press on an egg whose
+draw is running starts nothing, so the message needs an egg of its own. Every
+animation shows its last frame, the cracked egg, for 240 s and then starts its
+course again.
 
 While the board stays so, the test prints the program's resident memory and
 the CPU time it uses, and watches the cards: the hidden ones never change, the
@@ -52,7 +54,7 @@ def new_courses(cracked, until):
         t += COURSE_SECONDS
     return due
 
-HIDDEN, SHOWN = (4, 5, 6), (1, 2, 3)
+HIDDEN, SHOWN, ASKING = (4, 5), (1, 2, 3), 6
 
 # Limits for the suite's run: far above what the program uses (see the report
 # printed by each run), far below what a leak or a busy loop would give.
@@ -102,13 +104,14 @@ class Soak(unittest.TestCase):
         self.assertEqual(set(seen), set(slots), "every pressed egg cracked to its end")
         return seen
 
-    def set_up_six_animations(self):
+    def set_up_five_animations(self):
         b, d = self.board, self.d
         b.focus_entry_list()
         d.type_text("x")
         b.press_eggs(*HIDDEN)
         cracked = self.cracked_at(HIDDEN)
-        b.wait_until(lambda: not any(b.card_shows_egg(s) for s in HIDDEN), 5, "cards 4-6 to open")
+        b.wait_until(lambda: not any(b.card_shows_egg(s) for s in HIDDEN), 5,
+                     "cards 4 and 5 to open")
 
         # One xdotool, a few ms between its steps: all of it lands in the first
         # run's 200 ms wait. The entry list still has the focus.
@@ -118,7 +121,7 @@ class Soak(unittest.TestCase):
         argv = ["xdotool"]
         for slot in SHOWN:
             argv += press(slot)
-        argv += ["key", "ctrl+a", "BackSpace", *press(SHOWN[0])]
+        argv += ["key", "ctrl+a", "BackSpace", *press(ASKING)]
         pressed = time.monotonic()
         d.run(argv)
         box = d.wait_window(pid=self.proc.pid, name="^信息：$", timeout=5)
@@ -134,8 +137,8 @@ class Soak(unittest.TestCase):
                  "cards 1-3 to show the cracked egg")
         return box, cracked
 
-    def test_six_animations_left_running(self):
-        box, cracked = self.set_up_six_animations()
+    def test_five_animations_left_running(self):
+        box, cracked = self.set_up_five_animations()
         hidden_cards = {s: self.card(s).rgb for s in HIDDEN}
         hidden_ends = {s: self.crack_end(s) for s in HIDDEN}
         crack = self.cracked.region(*CRACK_END).rgb
@@ -144,7 +147,7 @@ class Soak(unittest.TestCase):
         # board on which nothing happens.
         time.sleep(5.0)
         interval = max(5.0, SOAK_SECONDS / 20)
-        print(f"\nsoak of {SOAK_SECONDS:.0f} s, six animations (three hidden, three shown)")
+        print(f"\nsoak of {SOAK_SECONDS:.0f} s, five animations (two hidden, three shown)")
         print("   time   resident   CPU used   CPU per minute since the sample before")
         samples = []
         gone = {s: [] for s in SHOWN}  # when the crack's end vanished: a new course
@@ -222,7 +225,7 @@ class Soak(unittest.TestCase):
         wait_for(lambda: all(self.card(s).rgb == self.cover.rgb for s in range(1, 7)), 2.0, 0.02,
                  "six still eggs")
         print(f"six still eggs {time.monotonic() - clicked:.2f} s after the restart's click"
-              + (f", {clicked - restart_at + 0.3:.2f} s into a new course of cards 4-6"
+              + (f", {clicked - restart_at + 0.3:.2f} s into a new course of cards 4 and 5"
                  if SOAK_SECONDS > LAST_FRAME_SECONDS else ""))
         watch_until = time.monotonic() + (6.0 if SOAK_SECONDS > LAST_FRAME_SECONDS else 3.0)
         while time.monotonic() < watch_until:

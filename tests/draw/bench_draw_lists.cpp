@@ -4,7 +4,7 @@
 //
 //   build/tests/draw/bench_draw_lists   (ctest -L bench -R draw_lists_bench -V)
 //
-// For each list size, several draws from the entry list (the preset list left
+// For each list size and make-up, several draws from the entry list (the preset list left
 // empty) each measure two stretches of the interface thread:
 // - press to animation: from the call until the first event that the draw's
 //   first wait handles, so the egg's animation is set by then (an upper bound);
@@ -69,15 +69,27 @@ class HideWatch : public QObject {
     }
 };
 
+// How a list is made up.
+enum class Shape {
+    names,       // every line a name
+    split,       // the middle line holds a line separator (what Shift+Enter
+                 // types), so that the edit box keeps two lines in one block
+    blank_tenth, // every tenth line blank (empty, spaces, an ideographic space)
+    last_only,   // every line blank but the last
+};
+
 // Lines "参加者 000001 号" and so on, in the program's encoding, CR LF between.
-// split: the middle line holds a line separator (what Shift+Enter types), so
-// that the edit box keeps two lines in one block of its document.
-Text numbered_list(int lines, bool split) {
+Text numbered_list(int lines, Shape shape) {
     QString text;
     text.reserve(qsizetype(lines) * 14);
+    const QString blanks[] = {QString(), QStringLiteral("  "), QStringLiteral("\u3000")};
     for (int i = 1; i <= lines; ++i) {
-        text += QStringLiteral("参加者 %1 号").arg(i, 6, 10, QLatin1Char('0'));
-        if (split && i == lines / 2)
+        if ((shape == Shape::blank_tenth && i % 10 == 5) ||
+            (shape == Shape::last_only && i < lines))
+            text += blanks[i % 3];
+        else
+            text += QStringLiteral("参加者 %1 号").arg(i, 6, 10, QLatin1Char('0'));
+        if (shape == Shape::split && i == lines / 2)
             text += QChar(0x2028);
         if (i < lines)
             text += QStringLiteral("\r\n");
@@ -119,18 +131,30 @@ int main() {
     HideWatch hidden;
     cover->installEventFilter(&hidden);
 
-    std::printf("%10s | %-32s | %-32s | %-32s | %s\n", "lines", "press to animation set (ms)",
-                "pick, interface thread wall (ms)", "pick, interface thread CPU (ms)",
-                "last drawn");
-    // The last row is not held to the bounds: it shows what one line
+    std::printf("%10s | %-9s | %-32s | %-32s | %-32s | %s\n", "lines", "set (ms)",
+                "press to animation set (ms)", "pick, interface thread wall (ms)",
+                "pick, interface thread CPU (ms)", "last drawn");
+    // The split row is not held to the bounds: it shows what one line
     // separator in a long list costs.
     const struct {
         int lines;
-        bool split;
-    } lists[] = {{10, false}, {1000, false}, {100000, false}, {1000000, false}, {1000000, true}};
+        Shape shape;
+        const char* mark;
+    } lists[] = {
+        {10, Shape::names, " "},
+        {1000, Shape::names, " "},
+        {100000, Shape::names, " "},
+        {1000000, Shape::names, " "},
+        {1000000, Shape::blank_tenth, "b"},
+        {1000000, Shape::last_only, "l"},
+        {1000000, Shape::split, "+"},
+    };
     bool within = true;
-    for (const auto [lines, split] : lists) {
-        set_text(entries, numbered_list(lines, split));
+    for (const auto [lines, shape, mark] : lists) {
+        const Text list = numbered_list(lines, shape);
+        const Clock::time_point setting = Clock::now();
+        set_text(entries, list);
+        const double set_ms = ms_between(setting, Clock::now());
         wait_handling_events(200);
         std::vector<double> press, pick_wall, pick_cpu;
         for (int i = 0; i < draws_per_size; ++i) {
@@ -155,14 +179,15 @@ int main() {
         std::snprintf(figures[2], sizeof figures[2], "%7.2f (max %7.2f) <= %4.0f", median(pick_cpu),
                       highest(pick_cpu), pick_bound_ms);
         const QString shown = QStringDecoder("GB18030").decode(QByteArray::fromStdString(drawn));
-        std::printf("%9d%s | %-32s | %-32s | %-32s | %s\n", lines, split ? "+" : " ", figures[0],
+        std::printf("%9d%s | %9.1f | %-32s | %-32s | %-32s | %s\n", lines, mark, set_ms, figures[0],
                     figures[1], figures[2], shown.toUtf8().constData());
-        if (!split)
+        if (shape != Shape::split)
             within =
                 within && median(press) <= press_bound_ms && median(pick_wall) <= pick_bound_ms;
     }
-    std::printf("+: one line holds a line separator (Shift+Enter), so the edit box reads its "
-                "whole text\n");
+    std::printf("b: every tenth line blank; l: every line blank but the last; +: one line holds "
+                "a line separator (Shift+Enter), so the edit box reads its whole text; set: "
+                "set_text of the whole list, not held to a bound\n");
     std::printf("medians of %d draws each: %s\n", draws_per_size,
                 within ? "within the bounds" : "OUTSIDE the bounds");
     std::fflush(stdout);

@@ -101,6 +101,18 @@ class EmptyEntryList(DrawTest):
         self.assertEqual(self.draw(2), "middle")
 
 
+    def test_a_list_of_one_line_break_gets_the_message_too(self):
+        self.type_lists("\n")
+        self.board.press_egg(5)
+        box = self.desktop.wait_window(pid=self.proc.pid, name="^信息：$", timeout=5)
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.board.wait_until(lambda: not self.desktop.windows(self.proc.pid, "^信息：$"), 5,
+                              "the message box to close")
+        time.sleep(DRAW_SECONDS)
+        self.assertTrue(self.board.card_shows_egg(5), "no draw")
+
+
 class Timing(DrawTest):
     def test_sound_after_200ms_and_egg_gone_after_1400ms(self):
         self.type_lists("MM")
@@ -157,35 +169,32 @@ class Nesting(DrawTest):
         self.assertGreaterEqual(opened[1], opened[2] - 0.02, "A does not open before B")
         self.assertLess(opened[1] - opened[2], 0.1 + self.stalls.between(opened[2], opened[1]))
 
-    def test_same_egg_twice_plays_two_sounds(self):
-        self.type_lists("MM")
-        with self.desktop.record() as rec:
-            time.sleep(0.3)
-            self.board.press_egg(4, times=2, gap_ms=300)
-            self.wait_open(4)
-            time.sleep(4.5)
-        first, second = self.sounds(rec)
-        # The two clicks are 300 ms apart as xdotool sends them, later by any stall.
-        self.assertGreaterEqual(second - first, 0.25)
-        self.assertLessEqual(second - first, 0.35 + self.stalls.between(first - 0.5, second))
-        self.assertFalse(self.board.card_shows_egg(4))
-        self.assertEqual(width_class(self.board.label_text_box(4)), "middle")
-
-    def test_same_egg_twice_the_label_keeps_the_first_runs_entry(self):
-        # The second press lands in the first run's 200 ms wait, so the second run
-        # ends first, with an entry of the list as it is then; the first run still
-        # waits its 1200 ms, and what it draws after them stays in the label.
-        self.type_lists("MM")
-        self.board.press_egg(6, times=2)
-        self.wait_open(6)
-        time.sleep(0.1)
-        self.assertEqual(width_class(self.board.label_text_box(6)), "middle", "second run")
-        self.desktop.key("ctrl+a")
-        self.desktop.type_text("i")  # the entry list still has the focus
-        self.board.wait_until(lambda: width_class(self.board.label_text_box(6)) == "narrow", 2,
-                              "the first run's entry")
-        time.sleep(1.0)
-        self.assertEqual(width_class(self.board.label_text_box(6)), "narrow", "and it stays")
+    def test_egg_pressed_again_during_its_draw_gives_one_winner_and_one_smash(self):
+        # A double-click (its second press inside the draw's 200 ms wait) and a
+        # second press inside the 1200 ms wait are the draw's own press again:
+        # one smash sound, and the card opens once with one entry, which stays
+        # when the list then changes (a second draw of the card would write the
+        # new list's entry over it).
+        for slot, gap_ms in ((6, 150), (4, 300)):
+            with self.subTest(gap_ms=gap_ms):
+                self.type_lists("MM")
+                with self.desktop.record() as rec:
+                    time.sleep(0.3)
+                    began = self.watch_presses(
+                        lambda: self.board.press_egg(slot, times=2, gap_ms=gap_ms), [slot])[slot]
+                    opened = self.wait_open(slot)
+                    time.sleep(0.1)
+                    self.assertEqual(width_class(self.board.label_text_box(slot)), "middle")
+                    self.desktop.key("ctrl+a")
+                    self.desktop.type_text("i")  # the entry list still has the focus
+                    time.sleep(4.3)  # past the end of the 4.1 s sound, and of a second
+                self.assert_after(opened, began, DRAW_SECONDS, 0.15, "the card opens")
+                self.assertEqual(len(self.sounds(rec)), 1, "one smash")
+                self.assertEqual(width_class(self.board.label_text_box(slot)), "middle",
+                                 "the winner on screen stays")
+                self.assertFalse(self.board.card_shows_egg(slot))
+                self.board.focus_entry_list()
+                self.desktop.key("ctrl+a", "BackSpace")
 
     def test_restart_during_smash_brings_every_egg_back_then_that_egg_opens(self):
         self.type_lists("i")

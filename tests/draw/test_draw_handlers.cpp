@@ -81,19 +81,39 @@ struct ListCase {
     std::set<Text> drawn; // what a card may show
 };
 
+// GB18030 bytes written out: the ideographic space (U+3000) is A1 A1.
+const Text ideographic_space = "\xA1\xA1";
+
 const ListCase list_cases[] = {
     {"EntryListOnly", "i\r\nMMMMM", "", {"i", "MMMMM"}},
     {"PresetOverridesTheEntryList", "i\r\nMMMMM", "MM", {"MM"}},
     {"OneLineWithoutABreak", "MM", "", {"MM"}},
     {"OneLineWithAFinalBreak", "MM\r\n", "", {"MM"}},
-    {"TwoFinalBreaksGiveAnEmptyLine", "MM\r\n\r\n", "", {"MM", ""}},
-    {"OnlyLineBreaksGiveAnEmptyLabel", "\r\n\r\n\r\n", "", {""}},
-    {"OnlySpacesAreAnEntry", "   ", "", {"   "}},
-    {"PresetOfEmptyLinesGivesAnEmptyLabel", "MM", "\r\n\r\n", {""}},
+    {"EmptyLinesAreNoEntries", "\r\nMM\r\n\r\n", "", {"MM"}},
+    {"BlankLinesAmongEntriesAreNoEntries",
+     "\r\ni\r\n \r\n\t\t\r\n" + ideographic_space + "\r\nMM\r\n\r\n",
+     "",
+     {"i", "MM"}},
+    // What the operator typed, spaces around the name included.
+    {"SpacesAroundAnEntryStay", "  MM \t\r\n \r\n" + ideographic_space, "", {"  MM \t"}},
+    {"IdeographicSpacesAroundAnEntryStay",
+     ideographic_space + "MM" + ideographic_space,
+     "",
+     {ideographic_space + "MM" + ideographic_space}},
+    // A lone CR is a character of its line, which is then no blank line.
+    {"SpaceAndLoneCrIsAnEntry", " \r", "", {" \r"}},
+    {"BlankPresetLeavesTheEntryList", "i\r\nMM", "\r\n", {"i", "MM"}},
+    {"PresetOfWhiteSpaceLeavesTheEntryList",
+     "MM",
+     " \t\r\n" + ideographic_space + "\r\n\r\n",
+     {"MM"}},
+    {"PresetWithBlankLinesGivesItsEntries", "i", "\r\n \r\nMM\r\n\t", {"MM"}},
     {"ChineseEntriesComeWhole",
      "\xD2\xBB\xB5\xC8\xBD\xB1\r\n\xB6\xFE\xB5\xC8\xBD\xB1",
      "",
      {"\xD2\xBB\xB5\xC8\xBD\xB1", "\xB6\xFE\xB5\xC8\xBD\xB1"}},
+    // A1 as the second byte of a character, then A1 A2: no ideographic space.
+    {"A1BytesThatAreNoSpace", "\xB0\xA1\xA1\xA2", "", {"\xB0\xA1\xA1\xA2"}},
 };
 
 class WhichList : public DrawHandlers, public testing::WithParamInterface<ListCase> {};
@@ -125,6 +145,45 @@ TEST_F(DrawHandlers, TheEntryIsTheOneTheClockPicksAfterBothWaits) {
     const int r = 1 + generator_next() % 7;
     EXPECT_EQ(fake::text(label(3)), entries[std::size_t(r - 1)]);
     EXPECT_EQ(seed_offset(), ((start + 1400) & 0xFFu) + 100u);
+}
+
+// The entries are the lines that are not blank, numbered without the blank
+// ones: the pick's number r, from the clock, is the r-th of them. Over many
+// draws each of them wins, and nothing else does.
+TEST_F(DrawHandlers, ThePickIsAmongTheEntriesAlone) {
+    const std::vector<Text> entries{"a", " b", "c", "d\t"};
+    type_entries("\r\n \r\na\r\n\r\n b\r\n\t\r\n" + ideographic_space + "\r\nc\r\nd\t\r\n \r\n");
+    std::set<Text> drawn;
+    for (int round = 0; round < 10; ++round) {
+        for (int n = 1; n <= 6; ++n) {
+            set_seed_offset(0);
+            const std::uint32_t reseeded = fake::now() + 1400;
+            press_egg(n);
+            generator_seed(reseeded);
+            const int r = random_between(1, int(entries.size()));
+            EXPECT_EQ(fake::text(label(n)), entries[std::size_t(r - 1)]) << "draw at " << reseeded;
+            drawn.insert(fake::text(label(n)));
+        }
+        restart();
+    }
+    EXPECT_EQ(drawn, std::set<Text>(entries.begin(), entries.end()));
+}
+
+// A million lines, all blank but the last: the press finds it an entry list,
+// and every card shows that one entry, as typed.
+TEST_F(DrawHandlers, AMillionLinesOfWhichOnlyTheLastIsAnEntry) {
+    Text list;
+    list.reserve(3000000);
+    for (int i = 0; i < 1000000; ++i)
+        list += i % 2 ? "\r\n" : " \r\n";
+    list += " MM";
+    type_entries(list);
+    for (int n = 1; n <= 6; ++n) {
+        press_egg(n);
+        EXPECT_TRUE(opened(n)) << "card " << n;
+        EXPECT_EQ(fake::text(label(n)), " MM") << "card " << n;
+    }
+    EXPECT_TRUE(fake::messages().empty());
 }
 
 // A draw converts no list whole: the press asks only whether the entry list is
@@ -187,7 +246,25 @@ TEST_F(DrawHandlers, TheSequenceOfOneDraw) {
     EXPECT_TRUE(fake::visible({board_window, slot(2).face_box})) << "the face box is untouched";
 }
 
-TEST_F(DrawHandlers, EmptyEntryListShowsTheMessageAndChangesNothing) {
+// An entry list with no entry gets the message and nothing else, whatever
+// the preset list holds: no wait, no sound, every egg whole, no label written.
+struct BlankCase {
+    const char* name;
+    Text entries;
+};
+
+const BlankCase blank_cases[] = {
+    {"Empty", ""},
+    {"OneLineBreak", "\r\n"},
+    {"OnlyLineBreaks", "\r\n\r\n\r\n"},
+    {"OnlySpaces", "   "},
+    {"SpacesTabsAndIdeographicSpaces", " \t\r\n" + ideographic_space + " \r\n\t\t"},
+};
+
+class BlankEntryList : public DrawHandlers, public testing::WithParamInterface<BlankCase> {};
+
+TEST_P(BlankEntryList, ShowsTheMessageAndChangesNothing) {
+    type_entries(GetParam().entries);
     type_preset("MM"); // the preset alone does not make a draw possible
     press_egg(2);
     EXPECT_EQ(fake::messages(), std::vector<std::string>{"信息：|请输入抽奖内容"});
@@ -195,8 +272,12 @@ TEST_F(DrawHandlers, EmptyEntryListShowsTheMessageAndChangesNothing) {
     EXPECT_EQ(fake::sounds_played(), 0);
     for (int n = 1; n <= 6; ++n)
         EXPECT_TRUE(egg_whole(n)) << "card " << n;
+    EXPECT_EQ(fake::find({"text", slot(2).prize_label}), -1);
     EXPECT_EQ(fake::text(label(2)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, BlankEntryList, testing::ValuesIn(blank_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DrawHandlers, AnOpenCardIgnoresPresses) {
     type_entries("MM");
@@ -209,13 +290,31 @@ TEST_F(DrawHandlers, AnOpenCardIgnoresPresses) {
 
 // -- lists changed during the waits ------------------------------------------------
 
-TEST_F(DrawHandlers, EntryListEmptiedDuringTheWaitsOpensAnEmptyCard) {
-    type_entries("MMMMM");
-    fake::at(300, [] { type_entries(""); });
-    press_egg(2);
-    EXPECT_TRUE(opened(2));
-    EXPECT_EQ(fake::text(label(2)), "");
-    EXPECT_TRUE(fake::messages().empty()) << "the test of the empty list is not repeated";
+// The entry list emptied or blanked during the waits, with no preset entry:
+// the card opens with an empty label, over what an earlier draw left there,
+// and the message is not shown, the test of the press being past.
+TEST_F(DrawHandlers, EntryListEmptiedOrBlankedDuringTheWaitsOpensAnEmptyCard) {
+    // (the entry list during the waits, the preset list)
+    const std::vector<std::pair<Text, Text>> cases{
+        {"", ""},
+        {"\r\n", ""},
+        {" \r\n\t\r\n" + ideographic_space, ""},
+        {"\r\n\r\n", " \r\n"},
+    };
+    int n = 1;
+    for (const auto& [during, preset] : cases) {
+        type_entries("MMMMM");
+        type_preset(preset);
+        press_egg(n);
+        ASSERT_EQ(fake::text(label(n)), "MMMMM");
+        restart();
+        fake::at(300, [during = during] { type_entries(during); });
+        press_egg(n);
+        EXPECT_TRUE(opened(n)) << "card " << n;
+        EXPECT_EQ(fake::text(label(n)), "") << "card " << n;
+        ++n;
+    }
+    EXPECT_TRUE(fake::messages().empty());
 }
 
 TEST_F(DrawHandlers, TheListsAreReadAfterTheWaits) {
@@ -262,17 +361,77 @@ TEST_F(DrawHandlers, SecondEggPressedInTheLongWaitOpensFirstAndTheOtherRightAfte
               fake::find({"visible", slot(1).cover_box}));
 }
 
-TEST_F(DrawHandlers, SameEggTwiceSoundsTwiceAndKeepsTheFirstRunsEntry) {
-    type_entries("MM");
-    fake::at(100, [] { press_egg(6); }); // lands in the first run's 200 ms wait
-    fake::at(1600, [] { type_entries("i"); });
+// A press on an egg whose draw is running is that draw's press again (the
+// second press of a double-click, an impatient operator, the egg brought back
+// by the restart): no second animation, sound or pick. The card opens once,
+// 1400 ms after the first press, with one entry.
+struct AgainCase {
+    const char* name;
+    std::vector<std::uint32_t> presses; // ms after the first press
+    bool restart_first;                 // the restart, at 500 ms
+};
+
+const AgainCase again_cases[] = {
+    {"DoubleClickInTheShortWait", {150}, false},
+    {"RightAwayAndInTheShortWait", {1, 100, 199}, false},
+    {"InTheLongWait", {200, 900, 1399}, false},
+    {"AfterTheRestartBroughtTheEggBack", {600, 1000}, true},
+};
+
+class PressedAgain : public DrawHandlers, public testing::WithParamInterface<AgainCase> {};
+
+TEST_P(PressedAgain, OneDrawOneEntry) {
+    type_entries("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh");
+    if (GetParam().restart_first)
+        fake::at(500, [] { restart(); });
+    for (const std::uint32_t ms : GetParam().presses)
+        fake::at(ms, [] { press_egg(6); });
+    const std::size_t before = moments("picture", slot(6).cover_box).size();
     press_egg(6);
-    EXPECT_EQ(fake::sounds_played(), 2);
-    EXPECT_EQ(fake::find({"text", slot(6).prize_label, "MM"}),
-              fake::find({"text", slot(6).prize_label}))
-        << "the second run wrote first, from the list as it was then";
-    EXPECT_EQ(fake::text(label(6)), "i") << "the first run ends last";
+    const std::size_t restarts = GetParam().restart_first ? 1 : 0;
+    EXPECT_EQ(moments("picture", slot(6).cover_box).size() - before, 1 + restarts)
+        << "one animation, and the restart's cover";
+    EXPECT_EQ(fake::sounds_played(), 1);
+    EXPECT_EQ(moments("text", slot(6).prize_label), std::vector<long>{1400});
+    EXPECT_EQ(moments("visible " + std::string(slot(6).cover_box) + " 0"), std::vector<long>{1400});
     EXPECT_TRUE(opened(6));
+    // The entry is the one the clock picks at 1400 ms.
+    generator_seed(start + 1400);
+    const char expected = char('a' + random_between(1, 8) - 1);
+    EXPECT_EQ(fake::text(label(6)), std::string(1, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PressedAgain, testing::ValuesIn(again_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The egg is free again once its draw has ended, on every way it ends.
+TEST_F(DrawHandlers, AnEggDrawsAgainOnceItsDrawHasEnded) {
+    press_egg(4); // the message, no draw
+    type_entries("MM");
+    press_egg(4);
+    EXPECT_TRUE(opened(4)) << "after the message";
+    restart();
+    type_entries("i");
+    press_egg(4);
+    EXPECT_EQ(fake::text(label(4)), "i") << "after a draw and the restart";
+    EXPECT_EQ(fake::sounds_played(), 2);
+}
+
+// Presses on other eggs during a draw still start their own draws inside it,
+// the one whose egg is pressed again during its own draw too.
+TEST_F(DrawHandlers, PressesOnOtherEggsStillNest) {
+    type_entries("MM");
+    fake::at(100, [] { press_egg(2); });
+    fake::at(150, [] { press_egg(1); }); // inside 2's draw, 1's draw still running
+    fake::at(200, [] { press_egg(3); }); // inside 2's draw
+    press_egg(1);
+    // 3 runs to its end inside 2's short wait, 2 then inside 1's.
+    EXPECT_EQ(moment("visible", slot(3).cover_box), 1600);
+    EXPECT_EQ(moment("visible", slot(2).cover_box), 2800);
+    EXPECT_EQ(moment("visible", slot(1).cover_box), 4000);
+    EXPECT_EQ(fake::sounds_played(), 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(fake::text(label(n)), "MM") << "card " << n;
 }
 
 TEST_F(DrawHandlers, AnEmptyListMessageInsideAWaitLeavesTheOuterRunToFinish) {
@@ -289,37 +448,34 @@ TEST_F(DrawHandlers, AnEmptyListMessageInsideAWaitLeavesTheOuterRunToFinish) {
     EXPECT_EQ(fake::sounds_played(), 1);
 }
 
-TEST_F(DrawHandlers, PressesPastTheDeepestNestingDoNothingUntilADrawEnds) {
+// An auto-clicker on every egg, one press a millisecond in turn: each egg's
+// first press starts its draw, every later one lands in a running draw of its
+// card and does nothing, so no more than six draws ever stand in one another.
+TEST_F(DrawHandlers, AnAutoClickerOnEveryEggDrawsEachCardOnce) {
     type_entries("MM");
-    // Egg 1 pressed every millisecond: each press lands in the first wait of the
-    // draw before it, until the draws stand most_nested_draws deep.
-    constexpr int presses = most_nested_draws + 50;
+    constexpr int presses = 3000;
     for (int i = 1; i < presses; ++i)
-        fake::at(std::uint32_t(i), [] { press_egg(1); });
-    // The deepest draw, pressed at most_nested_draws - 1, opens card 1 at 1400 ms
-    // after it and gives back one level: the press on egg 2 then starts a draw,
-    // which fills that level again, so the press on egg 3 does nothing.
-    const long deepest_opens = most_nested_draws - 1 + 1400;
-    fake::at(std::uint32_t(deepest_opens + 100), [] { press_egg(2); });
-    fake::at(std::uint32_t(deepest_opens + 101), [] { press_egg(3); });
-    const std::size_t set_up = moments("picture", slot(1).cover_box).size();
+        fake::at(std::uint32_t(i), [i] { press_egg(1 + i % 6); });
+    std::vector<std::size_t> set_up;
+    for (int n = 1; n <= 6; ++n)
+        set_up.push_back(moments("picture", slot(n).cover_box).size());
     press_egg(1);
-
-    EXPECT_EQ(moments("picture", slot(1).cover_box).size() - set_up, std::size_t(most_nested_draws))
-        << "the presses past the deepest draw started nothing";
-    EXPECT_EQ(moment("visible", slot(1).cover_box), deepest_opens);
-    EXPECT_EQ(moments("picture", slot(2).cover_box).back(), deepest_opens + 100);
-    EXPECT_TRUE(opened(2));
-    EXPECT_EQ(fake::text(label(2)), "MM");
-    EXPECT_TRUE(egg_whole(3)) << "pressed while the draws stood at the bound again";
-    EXPECT_EQ(fake::sounds_played(), most_nested_draws + 1);
-    EXPECT_TRUE(opened(1));
-    EXPECT_EQ(fake::text(label(1)), "MM");
-
-    // Every draw has ended: a press starts a draw again.
-    press_egg(3);
-    EXPECT_TRUE(opened(3));
-    EXPECT_EQ(fake::text(label(3)), "MM");
+    EXPECT_EQ(fake::sounds_played(), 6);
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(moments("picture", slot(n).cover_box).size() - set_up[std::size_t(n - 1)], 1u)
+            << "card " << n;
+        EXPECT_EQ(moments("text", slot(n).prize_label).size(), 1u) << "card " << n;
+        EXPECT_TRUE(opened(n)) << "card " << n;
+        EXPECT_EQ(fake::text(label(n)), "MM") << "card " << n;
+    }
+    // Eggs 2 to 6, pressed at 1 to 5 ms, each inside the one before: the
+    // innermost, 6, opens first, at 1405 ms; the outer ones follow as their
+    // waits run out, and egg 1 last.
+    EXPECT_EQ(moment("visible", slot(6).cover_box), 1405);
+    for (int n = 1; n < 6; ++n)
+        EXPECT_LT(fake::find({"visible", slot(n + 1).cover_box}),
+                  fake::find({"visible", slot(n).cover_box}))
+            << "card " << n + 1 << " before card " << n;
 }
 
 TEST_F(DrawHandlers, ClosingTheBoardDuringAWaitEndsTheProgramBeforeTheCardOpens) {

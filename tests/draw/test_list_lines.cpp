@@ -1,9 +1,10 @@
 // A list read line by line on the real platform (the toolkit's own edit box
 // and label, offscreen) gives the very entries that split_lines takes from
-// the whole text that get_text converts: as many, each with the same bytes,
-// whatever the toolkit holds (line separators typed with Shift+Enter,
-// paragraph separators, lone CRs, characters the encoding cannot take) and
-// however the text got there (set whole, typed, edited, undone).
+// the whole text that get_text converts, less its blank lines (is_blank_line):
+// as many, each with the same bytes, whatever the toolkit holds (line
+// separators typed with Shift+Enter, paragraph separators, lone CRs, white
+// space of every kind, characters the encoding cannot take) and however the
+// text got there (set whole, typed, edited, undone).
 #include "draw/lists.h"
 #include "platform/window.h"
 
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -69,17 +71,22 @@ std::string shown(const QString& s) {
     return out.empty() ? "(empty)" : out;
 }
 
-// The control's lines, line by line, against split_lines of its whole text.
+// The control's filled lines, one by one, against the lines of its whole text
+// that are not blank.
 void expect_lines_as_split(ControlRef control, const std::string& what) {
     const Text whole = get_text(control);
-    const TextList entries = split_lines(whole);
-    EXPECT_EQ(text_is_empty(control), whole.empty()) << what;
-    ASSERT_EQ(line_count(control), entries.size())
+    TextList entries;
+    for (const Text& line : split_lines(whole))
+        if (!is_blank_line(line))
+            entries.push_back(line);
+    EXPECT_EQ(text_is_blank(control), entries.empty())
+        << what << "\nwhole: " << testing::PrintToString(whole);
+    ASSERT_EQ(filled_line_count(control), entries.size())
         << what << "\nwhole: " << testing::PrintToString(whole);
     for (std::size_t i = 0; i < entries.size(); ++i)
-        EXPECT_EQ(line_text(control, i), entries[i])
+        ASSERT_EQ(filled_line(control, i), entries[i])
             << what << ", line " << i << "\nwhole: " << testing::PrintToString(whole);
-    EXPECT_EQ(line_text(control, entries.size()), "") << what << ", past the last line";
+    EXPECT_EQ(filled_line(control, entries.size()), "") << what << ", past the last line";
 }
 
 class ListLines : public testing::Test {
@@ -109,29 +116,38 @@ class ListLines : public testing::Test {
 struct LinesCase {
     const char* name;
     const char16_t* text; // set whole into the edit box and the label
-    std::size_t lines;    // how many lines the edit box has
+    std::size_t lines;    // how many filled lines the edit box has
 };
 
 const LinesCase lines_cases[] = {
     {"Empty", u"", 0},
     {"OneLine", u"a", 1},
     {"FinalBreakAddsNoLine", u"a\nb\n", 2},
-    {"TwoFinalBreaksAddOneEmptyLine", u"a\nb\n\n", 3},
-    {"EmptyLinesBetween", u"\na\n\n\nb", 5},
-    {"OnlyBreaks", u"\n\n\n", 3},
-    {"SpacesAreALine", u"   ", 1},
+    {"EmptyLinesAreNoLines", u"\na\n\n\nb\n\n", 2},
+    {"OnlyBreaks", u"\n\n\n", 0},
+    {"SpacesAloneAreBlank", u"   ", 0},
+    {"TabsAndIdeographicSpacesAreBlank", u"\t\u3000 \n\u3000\u3000\nx\n\t", 1},
+    {"SpacesAroundAnEntryStay", u"  a\u3000\t\n \n", 1},
+    // A CR before the break goes with it: the line before is blank.
+    {"SpaceAndCrBeforeABreak", u" \r\nb", 1},
     {"ChineseAndFourByte", u"一等奖\n\U0001F600\n二等奖", 3},
     // Shift+Enter's line separator breaks a line inside one block of the document.
-    {"LineSeparatorInsideABlock", u"a\u2028b\u2028\u2028c\nd", 5},
+    {"LineSeparatorInsideABlock", u"a\u2028b\u2028\u2028c\nd", 4},
+    {"BlankLineBetweenLineSeparators", u"a\u2028 \u3000\u2028c", 2},
     {"ParagraphSeparator", u"a\u2029b", 2},
     // The document takes a lone CR as a paragraph's end; so does a CR LF.
     {"LoneCr", u"a\rb\r\nc", 3},
     {"NonBreakingSpaceShowsAsSpace", u"a\u00A0b", 1},
+    // The box's plain text shows it as a space; the label's text keeps it as
+    // the character it is, which is no white space.
+    {"NonBreakingSpaceAloneIsBlankInTheBox", u"\u00A0 \na", 1},
     // A high surrogate without its partner converts to nothing at the very end
     // of the text, and to the encoder's substitute anywhere else.
     {"LoneHighSurrogateAloneIsEmpty", u"\xD800", 0},
     {"LoneHighSurrogateLastIsNoLine", u"a\n\xD800", 1},
+    {"SpaceAndLoneHighSurrogateLastIsBlank", u"a\n \u3000\xD800", 1},
     {"LoneHighSurrogateBeforeABreak", u"\xD800\nb", 2},
+    {"SpaceAndLoneHighSurrogateBeforeABreak", u" \xD800\nb", 2},
     {"LoneLowSurrogate", u"\xDC00", 1},
     {"FrameMarksBreakLines", u"a\uFDD0b\uFDD1c", 3},
 };
@@ -141,7 +157,7 @@ class NamedLines : public ListLines, public testing::WithParamInterface<LinesCas
 TEST_P(NamedLines, EditBoxAndLabelGiveTheSplitEntries) {
     const QString text = QString::fromUtf16(GetParam().text);
     box->setPlainText(text);
-    EXPECT_EQ(line_count(edit_ref), GetParam().lines);
+    EXPECT_EQ(filled_line_count(edit_ref), GetParam().lines);
     expect_lines_as_split(edit_ref, "edit box");
     label->setText(text);
     expect_lines_as_split(label_ref, "label");
@@ -161,8 +177,8 @@ TEST_F(ListLines, ShiftEnterTypesALineSeparatorThatBreaksTheLine) {
     }
     ASSERT_EQ(box->document()->blockCount(), 2) << "Shift+Enter ended a block";
     ASSERT_TRUE(box->document()->lastBlock().text().contains(QChar(0x2028)));
-    EXPECT_EQ(line_count(edit_ref), 4u);
-    EXPECT_EQ(line_text(edit_ref, 2), "x");
+    EXPECT_EQ(filled_line_count(edit_ref), 4u);
+    EXPECT_EQ(filled_line(edit_ref, 2), "x");
     expect_lines_as_split(edit_ref, "after Shift+Enter");
     box->document()->undo();
     expect_lines_as_split(edit_ref, "undone");
@@ -252,30 +268,73 @@ TEST_F(ListLines, LongListEditedHereAndThere) {
     for (int i = 0; i < 2000; ++i)
         list += QStringLiteral("参加者 %1\n").arg(i);
     box->setPlainText(list);
-    EXPECT_EQ(line_count(edit_ref), 2000u);
+    EXPECT_EQ(filled_line_count(edit_ref), 2000u);
     QTextDocument* doc = box->document();
     doc->setUndoRedoEnabled(true);
     QTextCursor cursor(doc->findBlockByNumber(700));
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.insertText(QStringLiteral("\u2028extra"));
-    EXPECT_EQ(line_count(edit_ref), 2001u);
-    EXPECT_EQ(line_text(edit_ref, 701), "extra");
+    EXPECT_EQ(filled_line_count(edit_ref), 2001u);
+    EXPECT_EQ(filled_line(edit_ref, 701), "extra");
     expect_lines_as_split(edit_ref, "a line separator in line 700");
     doc->undo();
-    EXPECT_EQ(line_count(edit_ref), 2000u);
+    EXPECT_EQ(filled_line_count(edit_ref), 2000u);
     expect_lines_as_split(edit_ref, "the separator undone");
     box->setPlainText(list + QStringLiteral("last"));
-    EXPECT_EQ(line_count(edit_ref), 2001u);
-    EXPECT_EQ(line_text(edit_ref, 2000), "last");
+    EXPECT_EQ(filled_line_count(edit_ref), 2001u);
+    EXPECT_EQ(filled_line(edit_ref, 2000), "last");
     expect_lines_as_split(edit_ref, "set whole again");
+}
+
+// Small edits anywhere in a long list with blank lines among its entries:
+// each edit touches a few lines of many, so the box keeps what it knows of
+// the others, and must still skip exactly the blank ones.
+TEST_F(ListLines, LongListWithBlankLinesEditedHereAndThere) {
+    const QString blanks[] = {QString(), QStringLiteral(" "), QStringLiteral("\u3000\t"),
+                              QStringLiteral("\u00A0")};
+    QString list;
+    for (int i = 0; i < 2000; ++i)
+        list += (i % 7 == 3 ? blanks[i % 4] : QStringLiteral("参加者 %1").arg(i)) + u'\n';
+    box->setPlainText(list);
+    EXPECT_EQ(filled_line_count(edit_ref), 2000u - 286u);
+    QTextDocument* doc = box->document();
+    doc->setUndoRedoEnabled(true);
+    std::mt19937 random(5);
+    for (int step = 0; step < 150; ++step) {
+        QTextCursor cursor(doc);
+        const int size = doc->characterCount() - 1;
+        cursor.setPosition(std::uniform_int_distribution<int>(0, size)(random));
+        std::string what;
+        switch (step % 3) {
+        case 0: {
+            const QString inserted = random_list(random).left(5);
+            cursor.insertText(inserted);
+            what = "inserted " + shown(inserted);
+            break;
+        }
+        case 1: {
+            const int length = std::uniform_int_distribution<int>(1, 12)(random);
+            cursor.setPosition(std::min(size, cursor.position() + length), QTextCursor::KeepAnchor);
+            what = "removed " + shown(cursor.selectedText());
+            cursor.removeSelectedText();
+            break;
+        }
+        default:
+            doc->undo();
+            what = "undone";
+        }
+        expect_lines_as_split(edit_ref, what + " at step " + std::to_string(step));
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST_F(ListLines, AControlThatIsNotThereHasNoLines) {
     const ControlRef missing{"ListWindow", "没有"};
-    EXPECT_TRUE(text_is_empty(missing));
-    EXPECT_EQ(line_count(missing), 0u);
-    EXPECT_EQ(line_text(missing, 0), "");
-    EXPECT_EQ(line_count({"NoWindow", "列表"}), 0u);
+    EXPECT_TRUE(text_is_blank(missing));
+    EXPECT_EQ(filled_line_count(missing), 0u);
+    EXPECT_EQ(filled_line(missing, 0), "");
+    EXPECT_EQ(filled_line_count({"NoWindow", "列表"}), 0u);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,18 +114,31 @@ TEST_F(Reseed, FromClockUsesTheTickCount) {
     EXPECT_TRUE(matched);
 }
 
+// Each first generator result as it comes: 32766 of them are taken at once,
+// 10922 for each entry; the last two (32766 and 32767, the uneven tail of
+// 32768 results over three entries) are drawn again and end on an entry too.
 TEST(RandomBetween, ThreeEntriesOverEveryGeneratorResult) {
-    std::array<int, 4> counts{};
+    std::array<int, 4> at_once{};
+    int drawn_again = 0;
     for (int x = 0; x < 32768; ++x) {
         generator_seed(seed_giving(x));
         const int r = random_between(1, 3);
         ASSERT_GE(r, 1);
         ASSERT_LE(r, 3);
-        ++counts[static_cast<std::size_t>(r)];
+        generator_seed(seed_giving(x));
+        generator_next();
+        const int after_one = generator_next();
+        generator_seed(seed_giving(x));
+        random_between(1, 3);
+        if (generator_next() == after_one)
+            ++at_once[static_cast<std::size_t>(r)];
+        else
+            ++drawn_again;
     }
-    EXPECT_EQ(counts[1], 10923);
-    EXPECT_EQ(counts[2], 10923);
-    EXPECT_EQ(counts[3], 10922);
+    EXPECT_EQ(at_once[1], 10922);
+    EXPECT_EQ(at_once[2], 10922);
+    EXPECT_EQ(at_once[3], 10922);
+    EXPECT_EQ(drawn_again, 2);
 }
 
 TEST(RandomBetween, OneEntryDrawsNoNumber) {
@@ -134,18 +149,26 @@ TEST(RandomBetween, OneEntryDrawsNoNumber) {
 }
 
 // Up to 32768 numbers the draw is one generator result modulo the count, as
-// it always was: the same number for every result, and one result used.
-TEST(RandomBetween, UpTo32768NumbersTakeOneResultModuloTheCount) {
-    for (const int n : {2, 3, 7, 1000, 32767, 32768}) {
+// it always was, for every result below the uneven tail (the last 32768 mod n
+// results); a result in the tail is drawn again, and the next one decides.
+TEST(RandomBetween, UpTo32768NumbersDrawAgainOnlyInTheUnevenTail) {
+    for (const int n : {2, 3, 7, 1000, 20000, 30000, 32767, 32768}) {
+        const int even_end = 32768 - 32768 % n;
         for (int x = 0; x < 32768; ++x) {
-            generator_seed(seed_giving(x));
-            ASSERT_EQ(random_between(1, n), 1 + x % n) << "n " << n << ", result " << x;
             generator_seed(seed_giving(x));
             generator_next();
             const int second = generator_next();
+            const int third = generator_next();
             generator_seed(seed_giving(x));
-            random_between(1, n);
-            ASSERT_EQ(generator_next(), second) << "n " << n << ": more than one result taken";
+            const int r = random_between(1, n);
+            const int next = generator_next();
+            if (x < even_end) {
+                ASSERT_EQ(r, 1 + x % n) << "n " << n << ", result " << x;
+                ASSERT_EQ(next, second) << "n " << n << ": more than one result taken";
+            } else if (second < even_end) {
+                ASSERT_EQ(r, 1 + second % n) << "n " << n << ", result " << x << " drawn again";
+                ASSERT_EQ(next, third) << "n " << n << ": the tail's result was not drawn again";
+            }
         }
     }
 }
@@ -193,6 +216,22 @@ std::vector<int> program_draws(int n, int draws) {
     return drawn;
 }
 
+// Draws as an evening's operator makes them: a draw takes at least 1.4 s from
+// press to pick, and the next press comes a few seconds later.
+std::vector<int> evening_draws(int n, int draws) {
+    set_seed_offset(0);
+    std::mt19937 operator_pace(7);
+    std::uniform_int_distribution<std::uint32_t> between(1400, 6000);
+    std::vector<int> drawn;
+    std::uint32_t tick = 60000;
+    for (int i = 0; i < draws; ++i) {
+        tick += between(operator_pace);
+        reseed_from_tick(tick);
+        drawn.push_back(random_between(1, n));
+    }
+    return drawn;
+}
+
 // Chi-square of the draws over equal buckets of the range, which must divide n.
 double chi_square(const std::vector<int>& drawn, int n, int buckets) {
     std::vector<double> counts(std::size_t(buckets), 0.0);
@@ -204,6 +243,46 @@ double chi_square(const std::vector<int>& drawn, int n, int buckets) {
         sum += (c - expected) * (c - expected) / expected;
     return sum;
 }
+
+// Every entry as likely as the others, for lists short and long: a million
+// draws at an operator's pace, counted in equal buckets of the list, give
+// a chi-square under its 0.999 quantile. Taking one result modulo the length
+// gives for 20,000 entries the first 12,768 twice the chance of the rest,
+// for 30,000 the first 2,768, for 1,000 the first 768 a chance of 33 against
+// 32: each far past the bound. (For three entries, one in 32768 results, too
+// little for any count of draws to show; the case above counts it exactly.)
+struct FairCase {
+    const char* name;
+    int entries;
+    int buckets;
+    double bound; // the chi-square's 0.999 quantile for buckets - 1 degrees of freedom
+};
+
+const FairCase fair_cases[] = {
+    {"Three", 3, 3, 13.82},
+    {"Thousand", 1000, 100, 148.2},
+    {"TwentyThousand", 20000, 100, 148.2},
+    {"ThirtyThousand", 30000, 100, 148.2},
+    {"Million", 1000000, 100, 148.2},
+};
+
+class FairPick : public testing::TestWithParam<FairCase> {};
+
+TEST_P(FairPick, ChiSquareOverEqualBuckets) {
+    const FairCase& c = GetParam();
+    const std::vector<int> drawn = evening_draws(c.entries, 1000000);
+    for (const int r : drawn) {
+        ASSERT_GE(r, 1);
+        ASSERT_LE(r, c.entries);
+    }
+    const double chi = chi_square(drawn, c.entries, c.buckets);
+    std::printf("%d entries, %d buckets: chi-square %.1f, bound %.1f\n", c.entries, c.buckets, chi,
+                c.bound);
+    EXPECT_LT(chi, c.bound) << c.entries << " entries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FairPick, testing::ValuesIn(fair_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class PastOneResult : public testing::TestWithParam<int> {};
 

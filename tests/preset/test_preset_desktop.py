@@ -3,19 +3,19 @@
 The board's preset list lies below its client area and cannot be seen. The tests
 read it the way an operator could reach it: a click into the entry list, Tab into
 the preset list, select all and copy, then the clipboard is read with xclip. Draws
-confirm it from the other side: the entry list holds a single space (a draw from
-it leaves the prize label blank) and the preset entries are wide ("MMMMM"), so a
-screenshot of a prize label tells which list the draw took.
+confirm it from the other side: the entry list holds a narrow entry ("i") and the
+preset entries are wide ("MMMMM"), so a screenshot of a prize label tells which
+list the draw took.
 """
 import subprocess
 import time
 import unittest
 
-from board import CONFIRM, PRESET_OUTER, start_board
+from board import CONFIRM, PRESET_OUTER, start_board, width_class
 from clients import XK_F1, LineReader, grab_key
 from desktop import Desktop, kill
 
-BLANK_ENTRY = " "
+NARROW_ENTRY = "i"
 
 
 class PresetTest(unittest.TestCase):
@@ -69,12 +69,13 @@ class PresetTest(unittest.TestCase):
     def confirm(self, wid):
         self.d.click_in(wid, *CONFIRM)
 
-    def drawn_from_preset(self, board, slot):
-        """Draws on slot; True when its label shows a preset entry, False when blank."""
+    def drawn(self, board, slot):
+        """Draws on slot; "wide" when its label shows a preset entry, "narrow" when
+        it shows the entry list's."""
         board.press_egg(slot)
         self.wait_opened(board, slot)
         time.sleep(0.2)
-        return board.label_text_box(slot) is not None
+        return width_class(board.label_text_box(slot))
 
     def wait_opened(self, board, slot):
         return board.wait_until(lambda: not board.card_shows_egg(slot), 5,
@@ -155,14 +156,14 @@ class OpeningWithF1(PresetTest):
 class ConfirmingThePreset(PresetTest):
     def test_confirmed_lines_feed_the_draws_until_emptied(self):
         board = self.start()
-        self.type_entry_list(board, BLANK_ENTRY)
+        self.type_entry_list(board, NARROW_ENTRY)
         wid = self.open_preset(board)
         self.type_lines("MMMMM", "MMMMM", "MMMMM")
         self.confirm(wid)
         board.wait_preset_gone(wid)
         self.assertEqual(self.read_preset_list(board), "MMMMM\nMMMMM\nMMMMM")
-        self.assertTrue(self.drawn_from_preset(board, 1))
-        self.assertTrue(self.drawn_from_preset(board, 3))
+        self.assertEqual(self.drawn(board, 1), "wide")
+        self.assertEqual(self.drawn(board, 3), "wide")
 
         # A new window starts empty; confirming it empties the preset list.
         wid = self.open_preset(board)
@@ -170,7 +171,7 @@ class ConfirmingThePreset(PresetTest):
         self.confirm(wid)
         board.wait_preset_gone(wid)
         self.assertEqual(self.read_preset_list(board), "")
-        self.assertFalse(self.drawn_from_preset(board, 4))
+        self.assertEqual(self.drawn(board, 4), "narrow")
 
     def test_closing_without_confirming_keeps_the_preset_list(self):
         board = self.start()
@@ -207,7 +208,7 @@ class ConfirmingThePreset(PresetTest):
 
     def test_during_a_draw(self):
         board = self.start()
-        self.type_entry_list(board, BLANK_ENTRY)
+        self.type_entry_list(board, NARROW_ENTRY)
         # F1 served inside a draw's waits: the window opens before the card does.
         board.press_egg(4)
         self.d.key("F1")
@@ -225,7 +226,21 @@ class ConfirmingThePreset(PresetTest):
         self.confirm(wid)
         self.wait_opened(board, 1)
         time.sleep(0.2)
-        self.assertIsNotNone(board.label_text_box(1))
+        self.assertEqual(width_class(board.label_text_box(1)), "wide")
+
+    def test_a_blank_preset_leaves_the_draws_to_the_entry_list(self):
+        # A preset list of only a line break (F1, Return, confirm), or of lines of
+        # spaces, holds no entry: the draws come from the entry list.
+        board = self.start()
+        self.type_entry_list(board, NARROW_ENTRY)
+        for slot, lines, kept in ((2, ("", ""), "\n"), (5, ("  ", " ", ""), "  \n \n")):
+            with self.subTest(kept=kept):
+                wid = self.open_preset(board)
+                self.type_lines(*lines)
+                self.confirm(wid)
+                board.wait_preset_gone(wid)
+                self.assertEqual(self.read_preset_list(board), kept)
+                self.assertEqual(self.drawn(board, slot), "narrow")
 
     def test_closing_the_board_ends_both_with_code_0(self):
         board = self.start()

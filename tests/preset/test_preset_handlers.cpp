@@ -110,7 +110,7 @@ TEST_F(PresetHandlers, ClosingWithoutConfirmingKeepsThePresetList) {
 }
 
 TEST_F(PresetHandlers, APresetConfirmedDuringADrawsWaitsIsTheOneItDraws) {
-    fake::type({board_window, entry_list}, " ");
+    fake::type({board_window, entry_list}, "i");
     fake::at(300, [] {
         open_and_type("MMMMM");
         fake::click(confirm_button);

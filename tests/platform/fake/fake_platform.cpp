@@ -277,18 +277,29 @@ Text get_text(ControlRef ref) {
     return stored_text(ref);
 }
 
-bool text_is_empty(ControlRef ref) {
-    return stored_text(ref).empty();
-}
-
-std::size_t line_count(ControlRef ref) {
-    return lines_of(stored_text(ref)).size();
-}
-
-Text line_text(ControlRef ref, std::size_t index) {
+bool text_is_blank(ControlRef ref) {
     const Text text = stored_text(ref);
     const std::vector<std::string_view> lines = lines_of(text);
-    return index < lines.size() ? Text(lines[index]) : Text{};
+    return std::all_of(lines.begin(), lines.end(), is_blank_line);
+}
+
+std::size_t filled_line_count(ControlRef ref) {
+    const Text text = stored_text(ref);
+    const std::vector<std::string_view> lines = lines_of(text);
+    return std::size_t(std::count_if(lines.begin(), lines.end(),
+                                     [](std::string_view line) { return !is_blank_line(line); }));
+}
+
+Text filled_line(ControlRef ref, std::size_t index) {
+    const Text text = stored_text(ref);
+    for (const std::string_view line : lines_of(text)) {
+        if (is_blank_line(line))
+            continue;
+        if (index == 0)
+            return Text(line);
+        --index;
+    }
+    return {};
 }
 
 void set_text(ControlRef ref, const Text& text) {

@@ -46,7 +46,7 @@ qsizetype breaks_in(QStringView s) {
 // again and again, stayed in memory, hundreds of megabytes of it. The history
 // holds at most this many characters of changes: an edit larger than that
 // (pasting, cutting or typing over a list of many thousand lines) cannot be
-// undone, and older changes are forgotten once the history holds more.
+// undone, and the history is let go of whenever it comes to hold more.
 // Ordinary typing and pastes of a few thousand lines stay undoable.
 constexpr qsizetype undo_budget = 100'000;
 
@@ -134,11 +134,12 @@ class UnwrapLongParagraphs : public QPlainTextDocumentLayout {
 
 } // namespace
 
-// A large selection offered without a copy: Ctrl+A on a million lines used to
-// copy them all at once for X's primary selection, seconds and hundreds of
-// megabytes for a paste that mostly never comes. The text is read when someone
-// asks for it, as long as the box has not changed since; then nothing is
-// offered. Copied to the clipboard on purpose, it takes its text at once.
+// A large selection offered without a copy. The toolkit copies a selection as
+// soon as it is made, for X's primary selection: for Ctrl+A on a million lines
+// that took seconds and hundreds of megabytes, for a paste that mostly never
+// comes. The text is read when someone asks for it, as long as the box has not
+// changed since; after that nothing is offered. Copied to the clipboard on
+// purpose, it takes its text at once.
 class SelectionOffer : public QMimeData {
   public:
     SelectionOffer(const EditBox* box, int from, int to)

@@ -27,8 +27,8 @@ class EditBox : public QPlainTextEdit {
   protected:
     // Rich text from the clipboard arrives as its plain text.
     void insertFromMimeData(const QMimeData* source) override;
-    // The selection as plain text, for the clipboard, the X primary selection
-    // and dragging; a large one is read only when someone asks for it.
+    // The selection for the clipboard, X's primary selection and dragging: a
+    // large one as plain text, read only when someone asks for it.
     QMimeData* createMimeDataFromSelection() const override;
 
   private:

@@ -13,3 +13,7 @@ void return_large_blocks_to_system() {
         mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 128 * 1024) == 1;
     (void)set;
 }
+
+void return_free_memory_to_system() {
+    malloc_trim(0);
+}

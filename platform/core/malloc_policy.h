@@ -9,3 +9,8 @@
 // the allocator's own way, which is quicker there. Any thread, any number of
 // times.
 void return_large_blocks_to_system();
+
+// Hands the pages that the heaps hold free back to the system: after a large
+// structure of many small blocks has gone, the free space lies between blocks
+// still in use, where the heap's own trimming at its top never reaches.
+void return_free_memory_to_system();

@@ -27,10 +27,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A playback that has not started this long after its call is given up: it
-// would be heard too late to belong to anything. A connection that has not
-// come up in this time is dropped, and the next playback tries anew.
-constexpr auto give_up_after = std::chrono::seconds(5);
+// A sound belongs to the moment it was asked for. One that cannot begin this
+// soon after its call is dropped rather than heard late, and a playing one
+// whose server stopped is cut off once it has fallen this far behind its end:
+// a sound server that stalls for seconds (a stopped daemon, a hung device)
+// must not, once it goes on, play every sound of the stall at once.
+constexpr auto late_limit = std::chrono::milliseconds(500);
+
+// A connection that has not come up in this time is dropped, and the next
+// playback tries anew.
+constexpr auto give_up_connecting_after = std::chrono::seconds(5);
 
 // The server is asked to hold a second and a half of samples and to ask for
 // more a third of that at a time: a playing stream then wakes the process
@@ -57,6 +63,8 @@ constexpr std::uint32_t refill_parts = 3;
     X(pa_context_disconnect)                                                                       \
     X(pa_context_get_state)                                                                        \
     X(pa_context_set_state_callback)                                                               \
+    X(pa_context_rttime_new)                                                                       \
+    X(pa_rtclock_now)                                                                              \
     X(pa_stream_new)                                                                               \
     X(pa_stream_unref)                                                                             \
     X(pa_stream_connect_playback)                                                                  \
@@ -117,7 +125,9 @@ struct Playback {
     bool loop = false;
     Clock::time_point called;
     std::size_t at = 0; // the next byte to write
+    bool begun = false; // its first samples have gone to the server
     bool draining = false;
+    bool ending = false; // played out, too late to begin or cut off behind its end
 };
 
 // The RAII guards of the library's handles. Each drops its callbacks before it
@@ -148,9 +158,14 @@ struct StreamCloser {
         pulse->pa_stream_unref(stream);
     }
 };
+struct TimerCloser {
+    pa_mainloop_api* api;
+    void operator()(pa_time_event* timer) const { api->time_free(timer); }
+};
 using MainloopHandle = std::unique_ptr<pa_threaded_mainloop, MainloopCloser>;
 using ContextHandle = std::unique_ptr<pa_context, ContextCloser>;
 using StreamHandle = std::unique_ptr<pa_stream, StreamCloser>;
+using TimerHandle = std::unique_ptr<pa_time_event, TimerCloser>;
 
 // The sound output: the main loop, the connection and the playbacks. Everything
 // but the constructor runs under the main loop's lock: on the main loop's own
@@ -200,6 +215,7 @@ class Output {
         std::unique_ptr<Playback> playback;
         StreamHandle handle;
         Output* output;
+        TimerHandle behind_end; // from the first samples on
     };
 
     pa_context_state_t context_state() const {
@@ -213,13 +229,13 @@ class Output {
     void dispatch() {
         const Clock::time_point now = Clock::now();
         std::erase_if(waiting_, [&](const std::unique_ptr<Playback>& p) {
-            return now - p->called > give_up_after;
+            return now - p->called > late_limit;
         });
         if (waiting_.empty())
             return;
         const pa_context_state_t state = context_state();
         if (!PA_CONTEXT_IS_GOOD(state) ||
-            (state != PA_CONTEXT_READY && now - connecting_since_ > give_up_after))
+            (state != PA_CONTEXT_READY && now - connecting_since_ > give_up_connecting_after))
             connect();
         else if (state == PA_CONTEXT_READY)
             start_waiting();
@@ -253,8 +269,10 @@ class Output {
     }
 
     void start_waiting() {
+        const Clock::time_point now = Clock::now();
         for (auto& playback : waiting_)
-            start(std::move(playback));
+            if (now - playback->called <= late_limit)
+                start(std::move(playback));
         waiting_.clear();
     }
 
@@ -273,7 +291,8 @@ class Output {
         attr.minreq = attr.tlength / refill_parts;
         attr.fragsize = std::uint32_t(-1);
         pa_stream* stream = handle.get();
-        Stream& entry = playing_.emplace_back(Stream{std::move(playback), std::move(handle), this});
+        Stream& entry = playing_.emplace_back(
+            Stream{std::move(playback), std::move(handle), this, TimerHandle(nullptr, {api()})});
         pulse_->pa_stream_set_state_callback(stream, &Output::on_stream_state, &entry);
         pulse_->pa_stream_set_write_callback(stream, &Output::on_writable, &entry);
         if (pulse_->pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
@@ -285,12 +304,58 @@ class Output {
         playing_.remove_if([&](const Stream& s) { return &s == &entry; });
     }
 
+    pa_mainloop_api* api() const { return pulse_->pa_threaded_mainloop_get_api(loop_.get()); }
+
+    // The server answers a new stream only when it runs: one that stalled
+    // while the playback waited answers once it goes on, too late.
+    static bool too_late_to_begin(const Playback& p) {
+        return Clock::now() - p.called > late_limit;
+    }
+
+    // From its first samples on, a playback is due to end after its length; a
+    // server that stopped meanwhile would play the rest late, after it goes on.
+    void watch_end(Stream& entry) {
+        const Playback& p = *entry.playback;
+        if (p.loop)
+            return;
+        const auto length = std::chrono::microseconds(
+            std::uint64_t(p.samples.size() / p.frame_bytes) * 1'000'000 / p.spec.rate);
+        const auto due = length + late_limit;
+        entry.behind_end.reset(pulse_->pa_context_rttime_new(
+            context_.get(),
+            pulse_->pa_rtclock_now() + pa_usec_t(std::chrono::microseconds(due).count()),
+            &Output::on_behind_end, &entry));
+    }
+
+    static void on_behind_end(pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+        drop(*static_cast<Stream*>(data));
+    }
+
+    // Nothing more is written, and what the server still holds goes with the
+    // stream, which then ends through its state callback.
+    static void drop(Stream& entry) {
+        if (entry.playback->ending)
+            return;
+        entry.playback->ending = true;
+        const Pulse& pulse = *entry.output->pulse_;
+        if (pulse.pa_stream_get_state(entry.handle.get()) == PA_STREAM_READY)
+            pulse.pa_stream_disconnect(entry.handle.get());
+    }
+
     // The server has room for nbytes more: as many whole frames go as there
     // are, and once the last sample is written the stream plays out and ends.
     static void on_writable(pa_stream* stream, std::size_t nbytes, void* data) {
         Stream& entry = *static_cast<Stream*>(data);
         Playback& p = *entry.playback;
         const Pulse& pulse = *entry.output->pulse_;
+        if (p.ending)
+            return;
+        if (!p.begun) {
+            if (too_late_to_begin(p))
+                return drop(entry);
+            p.begun = true;
+            entry.output->watch_end(entry);
+        }
         nbytes -= nbytes % p.frame_bytes;
         while (nbytes > 0 && (p.loop || p.at < p.samples.size())) {
             if (p.at == p.samples.size())
@@ -310,11 +375,7 @@ class Output {
     }
 
     // Played out: the stream goes, and with it the playback's samples.
-    static void on_drained(pa_stream* stream, int, void* data) {
-        Output& output = *static_cast<Stream*>(data)->output;
-        if (output.pulse_->pa_stream_get_state(stream) == PA_STREAM_READY)
-            output.pulse_->pa_stream_disconnect(stream);
-    }
+    static void on_drained(pa_stream*, int, void* data) { drop(*static_cast<Stream*>(data)); }
 
     // The stream has ended, played out, cut off or failed: it is let go here,
     // which the library allows inside this callback.

@@ -1,15 +1,19 @@
 #include "platform/qt/edit_box_qt.h"
 
+#include "platform/core/malloc_policy.h"
 #include "platform/qt/text_codec_qt.h"
 
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -41,6 +45,41 @@ qsizetype breaks_in(QStringView s) {
 // as a space.
 bool block_is_blank(QStringView text, bool last) {
     return converts_to_blank(text, !last, true);
+}
+
+// The toolkit keeps every change in the box's undo history, with no bound: a
+// list of a million lines cleared, or a list of a hundred thousand replaced
+// again and again, stayed in memory, hundreds of megabytes of it. The history
+// holds at most this many characters of changes: an edit larger than that
+// (pasting, cutting or typing over a list of many thousand lines) cannot be
+// undone, and the history is let go of whenever it comes to hold more.
+// Ordinary typing and pastes of a few thousand lines stay undoable.
+constexpr qsizetype undo_budget = 100'000;
+
+// Beside its text a document keeps every character it was ever given, until it
+// next compacts itself (which it does seldom, and never while it keeps a
+// history), and the room it grew for its longest text. Once that is more than
+// this, and more than the text itself, the document is built anew from its
+// text, which costs in proportion to the text that stays.
+constexpr qsizetype waste_allowed = 100'000;
+
+// A selection up to this size is copied as the toolkit copies it whenever it
+// is made (X's primary selection); a larger one is read only when asked for.
+constexpr qsizetype copied_at_once = 100'000;
+
+// The text between two positions as the document's plain text shows it.
+QString plain_text(QTextDocument* doc, int from, int to) {
+    QTextCursor cursor(doc);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString s = cursor.selectedText();
+    for (QChar& c : s) {
+        if (breaks_a_line(c))
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    return s;
 }
 
 // Wrapping a paragraph into lines of the box's width costs time that grows with
@@ -101,6 +140,51 @@ class UnwrapLongParagraphs : public QPlainTextDocumentLayout {
 
 } // namespace
 
+// A large selection offered without a copy. The toolkit copies a selection as
+// soon as it is made, for X's primary selection: for Ctrl+A on a million lines
+// that took seconds and hundreds of megabytes, for a paste that mostly never
+// comes. The text is read when someone asks for it, as long as the box has not
+// changed since; after that nothing is offered. Copied to the clipboard on
+// purpose, it takes its text at once.
+class SelectionOffer : public QMimeData {
+  public:
+    SelectionOffer(const EditBox* box, int from, int to)
+        : box_(box), edits_(box->edits_), from_(from), to_(to) {}
+
+    void take_text() {
+        if (!taken_ && current()) {
+            text_ = read();
+            taken_ = true;
+        }
+    }
+
+    QStringList formats() const override {
+        return taken_ || current() ? QStringList{plain} : QStringList{};
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+  protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type != plain)
+            return {};
+        if (taken_)
+            return text_;
+        return current() ? QVariant(read()) : QVariant();
+    }
+
+  private:
+    static constexpr QLatin1StringView plain{"text/plain"};
+    bool current() const { return box_ && box_->edits_ == edits_; }
+    QString read() const { return plain_text(box_->document(), from_, to_); }
+
+    QPointer<const EditBox> box_;
+    quint64 edits_;
+    int from_;
+    int to_;
+    bool taken_ = false;
+    QString text_;
+};
+
 EditBox::EditBox(QWidget* parent, QColor background) : QPlainTextEdit(parent) {
     // A document of its own, set up as the box's first one was, for the layout.
     auto* doc = new QTextDocument(this);
@@ -126,11 +210,122 @@ EditBox::EditBox(QWidget* parent, QColor background) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int from, int, int added) { note_change(from, added); });
     find_lines_anew();
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) { count_change(removed, added); });
+    connect(this, &QPlainTextEdit::selectionChanged, this, &EditBox::follow_selection);
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &EditBox::offer_is_taken);
 }
 
 void EditBox::insertFromMimeData(const QMimeData* source) {
-    if (source && source->hasText())
-        insertPlainText(source->text());
+    if (!source || !source->hasText())
+        return;
+    const QString text = source->text();
+    if (text.size() <= undo_budget)
+        return insertPlainText(text);
+    // A large paste in place of the whole text (into an empty box, or over
+    // Ctrl+A) leaves nothing of the old document behind.
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1) {
+        replace_document(text);
+        moveCursor(QTextCursor::End);
+        return;
+    }
+    document()->setUndoRedoEnabled(false); // back on once the paste is done
+    tidy_soon();
+    insertPlainText(text);
+}
+
+QMimeData* EditBox::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionEnd() - cursor.selectionStart() <= copied_at_once)
+        return QPlainTextEdit::createMimeDataFromSelection();
+    auto* offer = new SelectionOffer(this, cursor.selectionStart(), cursor.selectionEnd());
+    last_offer_ = offer;
+    return offer;
+}
+
+void EditBox::offer_is_taken(QClipboard::Mode mode) {
+    if (mode == QClipboard::Clipboard && last_offer_ &&
+        QGuiApplication::clipboard()->mimeData(mode) == last_offer_)
+        last_offer_->take_text();
+}
+
+// A large selection is about to be removed or replaced, most likely: the
+// history is let go of now, so that the removal goes without it and the
+// document drops the removed text at once.
+void EditBox::follow_selection() {
+    const QTextCursor cursor = textCursor();
+    large_selection_ = cursor.selectionEnd() - cursor.selectionStart() > undo_budget;
+    if (large_selection_)
+        document()->setUndoRedoEnabled(false);
+    else if (!document()->isUndoRedoEnabled())
+        tidy_soon();
+}
+
+void EditBox::count_change(int removed, int added) {
+    ++edits_;
+    if (rebuilding_)
+        return;
+    if (document()->isUndoRedoEnabled())
+        history_ += removed + added;
+    given_ += added;
+    if (history_ > undo_budget || too_wasteful())
+        tidy_soon();
+}
+
+bool EditBox::too_wasteful() const {
+    const qsizetype live = document()->characterCount();
+    return given_ - live > std::max(waste_allowed, live);
+}
+
+// Once the edit in hand is over: the document may drop text only while it
+// keeps no history, which it takes up again after the edit.
+void EditBox::tidy_soon() {
+    if (tidy_pending_)
+        return;
+    tidy_pending_ = true;
+    QTimer::singleShot(0, this, &EditBox::tidy);
+}
+
+void EditBox::tidy() {
+    tidy_pending_ = false;
+    QTextDocument* doc = document();
+    if (history_ > undo_budget)
+        doc->setUndoRedoEnabled(false); // empties it
+    if (!doc->isUndoRedoEnabled())
+        history_ = 0;
+    if (too_wasteful())
+        rebuild();
+    if (!large_selection_ && !doc->isUndoRedoEnabled())
+        doc->setUndoRedoEnabled(true);
+}
+
+// The same text in a document of its own size, with the caret, the selection
+// and the scrolling as they were; the history goes.
+void EditBox::rebuild() {
+    QTextCursor cursor = textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    replace_document(document()->toRawText());
+    cursor = textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(down);
+}
+
+// The toolkit's own way to set the whole text empties the document first, down
+// to its last block, and starts it without a history.
+void EditBox::replace_document(const QString& text) {
+    rebuilding_ = true;
+    setPlainText(text);
+    rebuilding_ = false;
+    history_ = 0;
+    given_ = document()->characterCount();
+    return_free_memory_to_system();
 }
 
 // A change to a few blocks looks at those blocks: a line break in one of them

@@ -2,11 +2,15 @@
 // The edit box control.
 #include "platform/text.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <cstddef>
 #include <vector>
+
+class SelectionOffer;
 
 // The multi-line edit box: plain text only, wraps on screen (all but paragraphs
 // far too long to read there), no scroll bars.
@@ -24,10 +28,33 @@ class EditBox : public QPlainTextEdit {
   protected:
     // Rich text from the clipboard arrives as its plain text.
     void insertFromMimeData(const QMimeData* source) override;
+    // The selection for the clipboard, X's primary selection and dragging: a
+    // large one as plain text, read only when someone asks for it.
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     void note_change(int from, int added);
     void find_lines_anew();
+
+    // What the document keeps besides its text, held in bounds: the undo
+    // history, text it no longer shows and room it grew for a longer text.
+    void count_change(int removed, int added);
+    bool too_wasteful() const;
+    void follow_selection();
+    void tidy_soon();
+    void tidy();
+    void rebuild();
+    void replace_document(const QString& text);
+    void offer_is_taken(QClipboard::Mode mode);
+
+    friend class SelectionOffer;
+    quint64 edits_ = 0;     // changes to the text so far
+    qsizetype history_ = 0; // characters changed since the history was emptied
+    qsizetype given_ = 1;   // characters given to the document since it was new
+    bool large_selection_ = false;
+    bool tidy_pending_ = false;
+    bool rebuilding_ = false;
+    mutable QPointer<SelectionOffer> last_offer_;
 
     // Each block of the document is one line of its plain text: no block holds
     // a line break of its own, such as the line separator that Shift+Enter

@@ -1,9 +1,11 @@
 """The whole program, built with AddressSanitizer, UndefinedBehaviorSanitizer and
 LeakSanitizer, through one operator session on the harness's desktop: the
-empty-list message box, typed entries, six draws, nested draws, restarts during
-smashes, F1, a preset typed and confirmed (one of them while a draw waits), one
-closed unconfirmed, draws from the preset, an auto-clicker nesting draws to
-their bound and past it, and the board closed with Esc while two draws wait.
+empty-list message box, a huge list pasted, offered to another program, copied,
+cleared and the clearing undone, typed entries, six draws, nested draws,
+restarts during smashes, F1, a preset typed and confirmed (one of them while a
+draw waits), one closed unconfirmed, draws from the preset, an auto-clicker
+nesting draws to their bound and past it, and the board closed with Esc while
+two draws wait.
 
 The program ends through _exit, which skips the sanitizer's leak check at exit;
 the sanitizer build runs that check itself just before (end_program). The test
@@ -22,7 +24,7 @@ import tempfile
 import time
 import unittest
 
-from board import Board
+from board import ENTRY_LIST, Board
 from board_operator import Operator
 from desktop import Desktop, wait_for
 
@@ -84,6 +86,30 @@ class SanitizedSession(unittest.TestCase):
         d.activate(box)
         d.key("Return")
         wait_for(lambda: not d.windows(proc.pid, "^信息：$"), 10, 0.05, "the box to close")
+
+        # A huge list: pasted, selected (another program reads it as the primary
+        # selection), copied, cleared (the box builds its document anew) and the
+        # clearing undone, which leaves the list empty: too large for the history.
+        # Pasted with CR LF, the list comes back with the box's own line feeds.
+        huge = 20_000
+        d.activate(board.wid)
+        board.focus_entry_list()
+        d.set_clipboard("".join(f"h{i:06d}\r\n" for i in range(huge)))
+        d.key("ctrl+v", "ctrl+a")
+
+        def primary_is_the_list():
+            out = d.run(["xclip", "-o", "-selection", "primary"], check=False, timeout=60)
+            return out.count("\n") == huge and "\r" not in out
+
+        wait_for(primary_is_the_list, 60, 0.2, "the list as the primary selection")
+        d.key("ctrl+c", "Delete", "ctrl+z")
+        wait_for(lambda: "\r" not in d.clipboard(), 60, 0.2, "the list copied")
+        self.assertEqual(d.clipboard().count("\n"), huge, "the list copied whole")
+        time.sleep(0.5)
+        x, y = board.root(ENTRY_LIST[0] + 4, ENTRY_LIST[1] + 4)
+        text = d.grab(x, y, ENTRY_LIST[2] - 8, ENTRY_LIST[3] - 8).count(
+            lambda p: max(p) < 100)
+        self.assertLess(text, 40, "the entry list stays empty: its caret at most")
 
         op.type_entry_list(ENTRIES)
         for slot in range(1, 7):

@@ -9,15 +9,19 @@
 #include <QClipboard>
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTextCursor>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -392,7 +396,8 @@ int inked_height(std::string_view box) {
 // A line pasted from the clipboard comes back whole, however long. A line of a
 // few hundred characters wraps on screen; one far longer than anyone reads in
 // the box stays on one line on screen (wrapping it would cost seconds to
-// hours), and undoing and redoing its paste answers at once too.
+// hours), and undoing and redoing answer at once too: a paste that large is
+// kept out of the undo history, so both leave it as it is.
 TEST_F(BoardKeys, APastedLineComesBackWholeHoweverLong) {
     const ControlRef entries{BoardWindow.name, entry_box};
     const auto paste = [&](const Text& line) {
@@ -413,12 +418,190 @@ TEST_F(BoardKeys, APastedLineComesBackWholeHoweverLong) {
     paste(million);
     EXPECT_LT(inked_height(entry_box), 30) << "one line on screen";
     keys({"ctrl+z"});
-    EXPECT_TRUE(handle_events_until([&] { return get_text(entries) == few_hundred; }));
+    wait_handling_events(100);
+    EXPECT_TRUE(get_text(entries) == million) << "the paste is not undone";
     keys({"ctrl+shift+z"});
-    EXPECT_TRUE(handle_events_until([&] { return get_text(entries) == million; }));
+    wait_handling_events(100);
+    EXPECT_TRUE(get_text(entries) == million) << "nor lost";
 
     paste(few_hundred);
     EXPECT_GT(inked_height(entry_box), 200) << "wrapped again once the long line is gone";
+}
+
+// A list of numbered lines, eight bytes each with its CR LF: tag, then the
+// line's number in six digits.
+Text numbered_lines(int count, char tag, int first = 0) {
+    Text text;
+    text.reserve(std::size_t(count) * 9);
+    char line[16];
+    for (int i = first; i < first + count; ++i) {
+        std::snprintf(line, sizeof line, "%c%06d\r\n", tag, i);
+        text += line;
+    }
+    return text;
+}
+
+QString as_qstring(const Text& ascii) {
+    return QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+}
+
+void paste_text(const Text& ascii) {
+    QGuiApplication::clipboard()->setText(as_qstring(ascii));
+    keys({"ctrl+v"});
+}
+
+QPlainTextEdit* entry_list() {
+    return static_cast<QPlainTextEdit*>(control(entry_box));
+}
+
+// Selects the characters from..to of the entry list, as a drag of the mouse
+// over them would.
+void select_between(int from, int to) {
+    QTextCursor cursor = entry_list()->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    entry_list()->setTextCursor(cursor);
+}
+
+// The lines as a draw reads them, one by one, against the list expected.
+void expect_lines(const Text& expected, const std::string& what) {
+    const ControlRef entries{BoardWindow.name, entry_box};
+    std::vector<Text> lines;
+    for (std::size_t at = 0; at < expected.size();) {
+        const std::size_t end = expected.find("\r\n", at);
+        Text line = expected.substr(at, end - at);
+        if (!is_blank_line(line))
+            lines.push_back(std::move(line));
+        at = end == Text::npos ? expected.size() : end + 2;
+    }
+    EXPECT_TRUE(get_text(entries) == expected) << what << ": the whole text";
+    ASSERT_EQ(filled_line_count(entries), lines.size()) << what;
+    // The first, the last and a spread between them.
+    for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 50)
+        EXPECT_EQ(filled_line(entries, i), lines[i]) << what << ": line " << i;
+    EXPECT_EQ(filled_line(entries, lines.size() - 1), lines.back()) << what << ": the last line";
+}
+
+// The undo history keeps ordinary edits, and pastes of a few thousand lines,
+// but no edit of many thousand lines: undoing one of those would bring back a
+// list that the operator cleared, or keep it in memory for nothing.
+TEST_F(BoardKeys, UndoKeepsOrdinaryEditsButNotEditsOfHugeLists) {
+    const ControlRef entries{BoardWindow.name, entry_box};
+    const Text few_lines = "one\r\ntwo";
+    const Text thousands = numbered_lines(3'000, 'b');          // 27,000 characters
+    const Text tens_of_thousands = numbered_lines(20'000, 'c'); // 180,000
+    // An edit is keys, "type:" and text, or "paste:" and the name of a list.
+    const std::map<QString, Text> pasted{{"thousands", thousands},
+                                         {"tens_of_thousands", tens_of_thousands}};
+    const struct {
+        const char* name;
+        Text before;
+        QStringList edit;
+        Text after_undo;
+    } rows[] = {
+        {"typing is undone", few_lines, {"type:xyz"}, few_lines},
+        {"a new line is undone", few_lines, {"Return"}, few_lines},
+        {"typing over a few selected lines is undone", few_lines, {"ctrl+a", "type:q"}, few_lines},
+        {"a paste of thousands of lines is undone", few_lines, {"paste:thousands"}, few_lines},
+        {"clearing thousands of lines is undone", thousands, {"ctrl+a", "Delete"}, thousands},
+        {"a paste of tens of thousands of lines stays",
+         few_lines,
+         {"paste:tens_of_thousands"},
+         few_lines + tens_of_thousands},
+        {"clearing tens of thousands of lines stays cleared",
+         tens_of_thousands,
+         {"ctrl+a", "Delete"},
+         ""},
+        {"replacing tens of thousands of lines stays replaced",
+         tens_of_thousands,
+         {"ctrl+a", "paste:thousands"},
+         thousands},
+        {"typing after a huge list was cleared is undone again",
+         tens_of_thousands,
+         {"ctrl+a", "Delete", "type:xyz"},
+         ""},
+    };
+    control(entry_box)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        set_text(entries, row.before); // starts without a history
+        keys({"ctrl+End"});
+        for (const QString& step : row.edit) {
+            if (step.startsWith(QLatin1String("type:")))
+                type(step.mid(5));
+            else if (step.startsWith(QLatin1String("paste:")))
+                paste_text(pasted.at(step.mid(6)));
+            else
+                keys({step});
+        }
+        wait_handling_events(50);
+        ASSERT_FALSE(get_text(entries) == row.before) << "the edit changed nothing";
+        keys({"ctrl+z", "ctrl+z", "ctrl+z"});
+        wait_handling_events(50);
+        EXPECT_TRUE(get_text(entries) == row.after_undo)
+            << get_text(entries).size() << " bytes, " << row.after_undo.size() << " expected";
+    }
+}
+
+// However a huge list is edited, the draw reads every line of it right: pasted
+// whole, replaced, cut down in the middle (after which the box rebuilds its
+// document, the caret staying where the cut was), pasted into.
+TEST_F(BoardKeys, HugeListsReadRightAfterEveryEdit) {
+    control(entry_box)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+
+    const Text first = numbered_lines(200'000, 'a');
+    paste_text(first);
+    expect_lines(first, "pasted into the empty list");
+
+    const Text second = numbered_lines(30'000, 'b');
+    keys({"ctrl+a"});
+    paste_text(second);
+    expect_lines(second, "replaced");
+
+    // Lines 1,000 to 28,999 cut out, and a letter typed where they were.
+    select_between(1'000 * 9 - 1'000, 29'000 * 9 - 29'000);
+    keys({"Delete"});
+    type("Z");
+    const Text cut = numbered_lines(1'000, 'b') + "Z" + numbered_lines(1'000, 'b', 29'000);
+    expect_lines(cut, "cut in the middle, a letter typed there");
+
+    // Tens of thousands of lines pasted between the first two.
+    select_between(7, 7);
+    const Text inserted = numbered_lines(20'000, 'c');
+    paste_text("\r\n" + inserted.substr(0, inserted.size() - 2));
+    expect_lines(cut.substr(0, 7) + "\r\n" + inserted.substr(0, inserted.size() - 2) +
+                     cut.substr(7),
+                 "pasted between the first two lines");
+}
+
+// A large selection goes to X's primary selection without a copy: another
+// program that asks for it gets it whole, as long as the list has not changed;
+// copied with Ctrl+C, it stays on the clipboard whatever the list does next.
+TEST_F(BoardKeys, ALargeSelectionIsReadWhenAskedFor) {
+    const ControlRef entries{BoardWindow.name, entry_box};
+    const Text list = numbered_lines(20'000, 'p');
+    set_text(entries, list);
+    control(entry_box)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
+    QString as_shown = as_qstring(list);
+    as_shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+
+    keys({"ctrl+a"});
+    EXPECT_EQ(run(QStringLiteral("xclip"), {"-o", "-selection", "primary"}), as_shown)
+        << "the primary selection, read by another program";
+    keys({"ctrl+c"});
+    type("x"); // over the selection: the list is now one letter
+    EXPECT_TRUE(get_text(entries) == "x");
+    EXPECT_EQ(run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}), as_shown)
+        << "the clipboard, after the list changed";
+    QProcess primary;
+    primary.start(QStringLiteral("xclip"), {"-o", "-selection", "primary"});
+    ASSERT_TRUE(primary.waitForStarted(5000));
+    handle_events_until([&] { return primary.state() == QProcess::NotRunning; }, 20000);
+    EXPECT_EQ(primary.readAllStandardOutput(), QByteArray())
+        << "the old selection is no longer offered once the list changed";
 }
 
 // What the operator types comes back as GB18030 bytes with CR LF line ends.

@@ -266,5 +266,32 @@ class Nesting(DrawTest):
         self.assertLess(max(abs(s) for s in samples[after:]), 100, "the sound stops with it")
 
 
+class StalledSoundServer(DrawTest):
+    def test_draws_while_the_server_is_stopped_leave_no_late_sound(self):
+        # The sound server stops (as a hung daemon or device stops it) while
+        # three draws run, and goes on after five seconds: the draws are not
+        # held up, none of their sounds is heard late, and the next draw's
+        # sound is heard on time, alone.
+        self.type_lists("MM")
+        with self.desktop.record() as rec:
+            time.sleep(0.3)
+            with self.desktop.sound_server_stopped():
+                stopped = time.monotonic()
+                for slot in (1, 2, 3):
+                    began = self.watch_presses(lambda s=slot: self.board.press_egg(s), [slot])
+                    self.assert_after(self.wait_open(slot), began[slot], DRAW_SECONDS, 0.15,
+                                      f"egg {slot} vanishes while the server is stopped")
+                time.sleep(max(0.0, stopped + 5.0 - time.monotonic()))
+            time.sleep(1.5)
+            began = self.watch_presses(lambda: self.board.press_egg(4), [4])[4]
+            self.wait_open(4)
+            time.sleep(4.5)
+        # The recording is real time from the moment the server went on, and
+        # is read from its end.
+        sounds = self.sounds(rec)
+        self.assertEqual(len(sounds), 1, "the last draw's sound alone")
+        self.assert_after(sounds[0], began, 0.2, 0.08, "the last draw's smash sounds")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

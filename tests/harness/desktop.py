@@ -353,13 +353,16 @@ class Desktop:
                     pipe.close()
         self._procs = []
         if self.sound and self.env.get("PULSE_SERVER"):
+            pid = None
+            with contextlib.suppress(Exception):
+                pid = self.sound_server_pid()
+                os.kill(pid, signal.SIGCONT)  # a test may have left it stopped
             subprocess.run(["pulseaudio", "--kill"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=10)
-            pidfile = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "pid")
-            with contextlib.suppress(Exception):
-                with open(pidfile) as f:
-                    pid = int(f.read().split()[0])
-                wait_for(lambda: not os.path.exists(f"/proc/{pid}"), 5, 0.05, "pulseaudio exit")
+            if pid is not None:
+                with contextlib.suppress(Exception):
+                    wait_for(lambda: not os.path.exists(f"/proc/{pid}"), 5, 0.05,
+                             "pulseaudio exit")
         if self._tmp:
             shutil.rmtree(self._tmp, ignore_errors=True)
             self._tmp = None
@@ -495,6 +498,21 @@ class Desktop:
         return self._witness
 
     # -- sound -----------------------------------------------------------------
+
+    def sound_server_pid(self):
+        with open(os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "pid")) as f:
+            return int(f.read().split()[0])
+
+    @contextlib.contextmanager
+    def sound_server_stopped(self):
+        """Stops the sound server (SIGSTOP) for the length of the block, as a hung
+        daemon or device stalls it, and lets it go on afterwards."""
+        pid = self.sound_server_pid()
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(pid, signal.SIGCONT)
 
     @contextlib.contextmanager
     def record(self, path=None):

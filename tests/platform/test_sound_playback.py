@@ -165,6 +165,67 @@ class SoundPlayback(unittest.TestCase):
             self.assertLess(int(p[2]), 50_000, "play_sound returns at once")
         self.assertLess(int(proc.stdout.split("stopped ")[1]), 2000, "the stop is not held up")
 
+    def test_a_stalled_server_plays_no_late_sounds_once_it_goes_on(self):
+        # A steady 4 s sound, so that a late rest of it or a late copy adds
+        # seconds of sound. Calls at 0, then three while the server is stopped
+        # (from 0.8 s to about 5.3 s), then one well after it went on.
+        sound = silence(100) + tone(4000, -20)
+        path = self.fixture_path(sound)
+        calls = [0, 1500, 2500, 3500, 7000]
+        args = [a for ms in calls for a in ("--at", str(ms))]
+        with Desktop(width=640, height=480, sound=True, wm=False) as desk:
+            stalls = desk.stalls()
+            with desk.record() as rec:
+                time.sleep(0.2)
+                proc = desk.launch([PROBE] + args + ["--stop-after", "11500", path],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                first = proc.stdout.readline().split()
+                began = int(first[3]) / 1e9
+                time.sleep(max(0.0, began + 0.8 - time.monotonic()))
+                with desk.sound_server_stopped():
+                    stopped_at = time.monotonic()
+                    time.sleep(max(0.0, began + 5.3 - time.monotonic()))
+                went_on = time.monotonic()
+                out, err = proc.communicate(timeout=30)
+                time.sleep(0.3)
+            samples, rate = read_wav_channel(rec.path)
+        self.assertEqual(proc.returncode, 0, err)
+        plays = [first] + [line.split() for line in out.splitlines() if line.startswith("play ")]
+        self.assertEqual([p[1] for p in plays], ["true"] * len(calls))
+        called = [int(p[3]) / 1e9 for p in plays]
+        self.assertTrue(all(stopped_at < t < went_on for t in called[1:4]),
+                        "three calls fall inside the stall")
+        self.assertLess(int(out.split("stopped ")[1]), 2000, "the stop is not held up")
+
+        # Once the server goes on, the null sink renders at once what it missed
+        # (all of it or some, from run to run) and then runs in real time: the
+        # recording is real time from that moment on, and is read from its end.
+        def at(t):
+            return int((t - rec.started) * rate)
+
+        # Nothing between the server going on and the last call: neither the
+        # first sound's rest nor the three calls of the stall.
+        quiet_from, quiet_to = at(went_on + 0.1), at(called[4])
+        late_sound = first_heard(samples[:quiet_to], quiet_from)
+        self.assertIsNone(late_sound, f"heard {((late_sound or 0) - quiet_from) / rate:.2f} s "
+                                      "after the server went on")
+
+        # The last call, after the stall, is heard on time and whole.
+        last = first_heard(samples, quiet_to)
+        self.assertIsNotNone(last, "the sound after the stall is not heard")
+        lead = first_heard(sound)
+        late = rec.at((last - lead) / rate) - called[4]
+        self.assertLess(late, 0.3 + stalls.between(called[4], called[4] + 0.5),
+                        "the sound after the stall starts on time")
+        self.assert_course(samples[last - lead :], sound, "the sound after the stall")
+
+        # What the sink rendered at once holds at most the first sound, alone.
+        heard_before = sum(1 for s in samples[: last - lead] if abs(s) > 100) / rate
+        self.assertLess(heard_before, len(sound) / RATE, "more than the first sound")
+        single = max(abs(s) for s in samples[last - lead :])
+        self.assertLessEqual(max(abs(s) for s in samples), single * 1.05,
+                             "sounds heard on top of each other")
+
     def test_the_smash_sound(self):
         asset = os.path.join(self.tmp.name, "smash.wav")
         if subprocess.run([PROBE, "--dump-asset", asset]).returncode == 2:

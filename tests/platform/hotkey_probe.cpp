@@ -3,7 +3,7 @@
 // "ready", and "feedback <receiver> <first> <second>" for every notification.
 // Runs until killed.
 #include "platform/hotkey.h"
-#include "platform/x11/hotkey_xcb.h"
+#include "platform/qt/hotkey_qt.h"
 
 #include <QGuiApplication>
 

@@ -4,6 +4,7 @@
 #include "platform/qt/hotkey_qt.h"
 #include "platform/hotkey.h"
 
+#include "platform/dbus/shortcuts_portal.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/x11/hotkey_xcb.h"
 
@@ -113,6 +114,11 @@ void set_up_hot_keys(HotKeySink sink) {
     h.sink = std::move(sink);
     if (auto x11 = make_x11_hot_keys())
         h.backends.push_back(std::move(x11));
+    // Beside the grab, not instead of it: under XWayland the grab still serves
+    // while an X11 window has the keyboard, and where the compositor hands the
+    // key to both, the second press only finds the preset window open.
+    if (auto portal = make_portal_hot_keys())
+        h.backends.push_back(std::move(portal));
 }
 
 std::int32_t register_hot_key(std::uintptr_t, std::uintptr_t receiver, std::int32_t modifier_code,

@@ -5,6 +5,7 @@
 // never holds up the board.
 #include "platform/dbus/shortcuts_portal.h"
 
+#include "platform/dbus/session_bus.h"
 #include "platform/wayland/wayland_socket.h"
 
 #include <QDBusArgument>
@@ -18,8 +19,6 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-
-#include <sys/stat.h>
 
 #include <optional>
 #include <utility>
@@ -60,23 +59,6 @@ const QString shortcuts_interface = QStringLiteral("org.freedesktop.portal.Globa
 const QString request_interface = QStringLiteral("org.freedesktop.portal.Request");
 const QString registry_interface = QStringLiteral("org.freedesktop.host.portal.Registry");
 const QString connection_name = QStringLiteral("eggdraw-shortcuts");
-
-// The session bus as its clients find it, without the fallback of starting
-// one: the address the session gives, or the per-user socket. Empty when
-// there is none, or when the address itself says to start one.
-QString session_bus_address() {
-    const QString given = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!given.isEmpty())
-        return given.startsWith(QLatin1String("autolaunch:")) ? QString() : given;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        return {};
-    const QByteArray socket = runtime + "/bus";
-    struct stat st {};
-    if (::stat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
-        return {};
-    return QStringLiteral("unix:path=") + QString::fromLocal8Bit(socket);
-}
 
 bool wayland_session() {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||

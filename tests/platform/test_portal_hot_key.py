@@ -145,8 +145,9 @@ class PortalHotKey(unittest.TestCase):
             self.assert_no_new_window(proc, [board, preset])
             self.assertNotIn("key F1", keys.drain())
         with self.subTest("what is typed and confirmed is the next draw"):
-            self.s.click(*self.inside(preset, 33 + 40, 100))
+            # Typed straight away: the preset window has the keyboard.
             self.s.type_text("mmmmm")
+            self.assertEqual(keys.drain(), [], "the keys went to the Wayland window")
             self.s.click(*self.inside(preset, *CONFIRM))
             wait_for(lambda: preset not in self.windows(proc), 5, 0.05,
                      "the preset window to close")

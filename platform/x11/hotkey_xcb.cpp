@@ -149,8 +149,18 @@ std::uint16_t x_modifiers(Qt::KeyboardModifiers held, xcb_connection_t* c, const
     return mask;
 }
 
+// The root window of the screen the toolkit shows the windows on: the one
+// the display's name gives (":0.1" is the second), as for every X client.
 xcb_window_t root_window(xcb_connection_t* c) {
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem && screen > 0; --screen)
+        xcb_screen_next(&it);
     return it.rem ? it.data->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 

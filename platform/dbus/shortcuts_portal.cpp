@@ -123,12 +123,14 @@ class PortalHotKeys final : public QObject, public HotKeyBackend {
 
     void session_created(uint response, const QVariantMap& results) {
         forget_request();
+        if (response != 0) // 1: the user cancelled, 2: refused
+            return;
+        // A string in the portal's description, an object path from some.
         const QVariant handle = results.value(QStringLiteral("session_handle"));
         session_ = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
                                                         : handle.toString();
-        if (response != 0 || session_.isEmpty())
-            return;
-        bind_shortcuts();
+        if (!session_.isEmpty())
+            bind_shortcuts();
     }
 
     void shortcuts_bound(uint, const QVariantMap&) { forget_request(); }

@@ -14,13 +14,12 @@ has no Plasma 6).
 import glob
 import os
 import re
-import subprocess
 import time
 import unittest
 
 from board import CONFIRM, ENTRY_LIST, LABEL, card_point, egg_point, is_blue_text, is_gold
 from clients import LineReader
-from desktop import BUILD_DIR, SOURCE_DIR, HarnessError, kill, load_png, wait_for
+from desktop import BUILD_DIR, SOURCE_DIR, kill, load_png, wait_for
 from glyphs import ink_box
 import plasma
 

@@ -115,8 +115,8 @@ void set_up_hot_keys(HotKeySink sink) {
     if (auto x11 = make_x11_hot_keys())
         h.backends.push_back(std::move(x11));
     // Beside the grab, not instead of it: under XWayland the grab still serves
-    // while an X11 window has the keyboard, and where the compositor hands the
-    // key to both, the second press only finds the preset window open.
+    // while an X11 window has the keyboard. Where a compositor hands one press
+    // to both, the receiver is told twice.
     if (auto portal = make_portal_hot_keys())
         h.backends.push_back(std::move(portal));
 }

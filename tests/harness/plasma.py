@@ -20,7 +20,7 @@ PORTAL = "/usr/libexec/xdg-desktop-portal"
 PORTAL_KDE_SERVICE = "org.freedesktop.impl.portal.desktop.kde.service"
 SERVICES = "/usr/share/dbus-1/services"
 # The evdev codes that fake input presses.
-KEYS = {"F1": 59, "F2": 60, "Shift": 42, "Tab": 15, "space": 57, "Return": 28, "b": 48,
+KEYS = {"F1": 59, "F2": 60, "Escape": 1, "Shift": 42, "Tab": 15, "space": 57, "Return": 28,
         **{c: code for c, code in zip("qwertyuiop", range(16, 26))},
         **{c: code for c, code in zip("asdfghjkl", range(30, 39))},
         **{c: code for c, code in zip("zxcvbnm", range(44, 51))}}

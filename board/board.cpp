@@ -20,7 +20,8 @@ void setup_board(const EventArgs&) {
         set_picture({board_window, slot.cover_box}, cover_image);
     // F1, no modifier: key code 112.
     hotkey_id = register_hot_key(window_handle({board_window, ""}),
-                                 window_handle({board_window, hotkey_receiver}), 0, 112);
+                                 window_handle({board_window, hotkey_receiver}), 0, 112,
+                                 preset_hot_key_name);
 }
 
 void quit_with_board(const EventArgs&) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/hotkey.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -9,6 +10,9 @@ inline constexpr std::string_view preset_window = "PresetWindow";
 inline constexpr std::string_view preset_entry_box = "编辑框1";
 
 extern const WindowForm PresetWindow;
+
+// How desktops that list shortcuts in their settings show the preset hot key.
+inline constexpr HotKeyName preset_hot_key_name{"open-preset", "打开内定抽奖名单"};
 
 // The preset hot key's identifier: 0 until the board registers F1, then what
 // the registration gave (0 when the desktop refused the key).

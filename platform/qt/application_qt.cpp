@@ -1,5 +1,6 @@
 #include "platform/qt/application_qt.h"
 
+#include "platform/dbus/session_bus.h"
 #include "platform/wayland/wayland_socket.h"
 #include "platform/window.h"
 #include "platform/x11/display_xcb.h"
@@ -56,5 +57,6 @@ void start_application() {
         }
         argc = 3;
     }
+    keep_session_bus_unstarted();
     new QApplication(argc, argv);
 }

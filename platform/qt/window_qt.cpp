@@ -9,11 +9,11 @@
 #include "platform/qt/event_loop_qt.h"
 #include "platform/qt/form_builder_qt.h"
 #include "platform/qt/form_window_qt.h"
+#include "platform/qt/hotkey_qt.h"
 #include "platform/qt/picture_box_qt.h"
 #include "platform/qt/png_image_qt.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/qt/transparent_label_qt.h"
-#include "platform/x11/hotkey_xcb.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,6 @@
 // The system-wide hot key on X11: a passive grab of the key on the root window,
 // watched from a native event filter on the interface thread.
 #include "platform/x11/hotkey_xcb.h"
-#include "platform/hotkey.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -13,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,85 +26,45 @@ struct FreeDeleter {
 template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 
 struct Grab {
-    std::int32_t identifier;
     xcb_keycode_t keycode;
     std::uint16_t modifiers; // X modifier mask, lock keys left out
+    HotKeyBackend::Pressed pressed;
 };
 
-struct HotKeyState {
-    std::int32_t counter = 0;
-    std::int32_t last_identifier = 0;
-    std::uintptr_t receiver = 0;
-    HotKeySink sink;
-    std::uint16_t lock_masks = XCB_MOD_MASK_LOCK; // plus Num Lock's, once known
-    std::vector<Grab> grabs;
-};
-
-HotKeyState& state() {
-    static HotKeyState s;
-    return s;
-}
-
-constexpr std::int32_t first_identifier_base = 33000;
-
-// The system's modifier flags that the program's modifier codes stand for.
-constexpr std::uint32_t mod_alt = 1, mod_control = 2, mod_shift = 4, mod_win = 8;
-
-std::uint32_t system_flags(std::int32_t modifier_code) {
-    switch (modifier_code) {
-    case 0:
-        return 0;
-    case 1:
-        return mod_control;
-    case 2:
-        return mod_shift;
-    case 3:
-        return mod_control | mod_shift;
-    case 4:
-        return mod_alt;
-    case 5:
-        return mod_control | mod_alt;
-    case 6:
-        return mod_shift | mod_alt;
-    default:
-        return static_cast<std::uint32_t>(modifier_code);
-    }
-}
-
-// Virtual-key codes of the system to X keysyms; 0 for a code with no key here.
-xcb_keysym_t keysym_for(std::int32_t key_code) {
-    if (key_code >= 0x70 && key_code <= 0x87) // F1..F24
-        return static_cast<xcb_keysym_t>(XK_F1 + (key_code - 0x70));
-    if (key_code >= '0' && key_code <= '9')
-        return static_cast<xcb_keysym_t>(XK_0 + (key_code - '0'));
-    if (key_code >= 'A' && key_code <= 'Z') // the keymap lists letters lower case
-        return static_cast<xcb_keysym_t>(XK_a + (key_code - 'A'));
-    if (key_code >= 0x60 && key_code <= 0x69) // keypad digits
-        return static_cast<xcb_keysym_t>(XK_KP_0 + (key_code - 0x60));
+// The toolkit's keys to X keysyms; 0 for a key with no keysym here.
+xcb_keysym_t keysym_for(QKeyCombination chord) {
+    const int key = chord.key();
+    const bool keypad = chord.keyboardModifiers().testFlag(Qt::KeypadModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return static_cast<xcb_keysym_t>(XK_F1 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<xcb_keysym_t>((keypad ? XK_KP_0 : XK_0) + (key - Qt::Key_0));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) // the keymap lists letters lower case
+        return static_cast<xcb_keysym_t>(XK_a + (key - Qt::Key_A));
     struct Named {
-        std::int32_t code;
+        Qt::Key key;
         xcb_keysym_t keysym;
     };
     static constexpr std::array<Named, 16> named{{
-        {0x08, XK_BackSpace},
-        {0x09, XK_Tab},
-        {0x0D, XK_Return},
-        {0x13, XK_Pause},
-        {0x1B, XK_Escape},
-        {0x20, XK_space},
-        {0x21, XK_Prior},
-        {0x22, XK_Next},
-        {0x23, XK_End},
-        {0x24, XK_Home},
-        {0x25, XK_Left},
-        {0x26, XK_Up},
-        {0x27, XK_Right},
-        {0x28, XK_Down},
-        {0x2D, XK_Insert},
-        {0x2E, XK_Delete},
+        {Qt::Key_Backspace, XK_BackSpace},
+        {Qt::Key_Tab, XK_Tab},
+        {Qt::Key_Return, XK_Return},
+        {Qt::Key_Pause, XK_Pause},
+        {Qt::Key_Escape, XK_Escape},
+        {Qt::Key_Space, XK_space},
+        {Qt::Key_PageUp, XK_Prior},
+        {Qt::Key_PageDown, XK_Next},
+        {Qt::Key_End, XK_End},
+        {Qt::Key_Home, XK_Home},
+        {Qt::Key_Left, XK_Left},
+        {Qt::Key_Up, XK_Up},
+        {Qt::Key_Right, XK_Right},
+        {Qt::Key_Down, XK_Down},
+        {Qt::Key_Insert, XK_Insert},
+        {Qt::Key_Delete, XK_Delete},
     }};
     for (const Named& n : named)
-        if (n.code == key_code)
+        if (n.key == key)
             return n.keysym;
     return 0;
 }
@@ -176,65 +136,42 @@ std::uint16_t modifier_mask_of(xcb_connection_t* c, const KeyboardMap& map,
     return fallback;
 }
 
-std::uint16_t x_modifiers(std::uint32_t flags, xcb_connection_t* c, const KeyboardMap& map) {
+std::uint16_t x_modifiers(Qt::KeyboardModifiers held, xcb_connection_t* c, const KeyboardMap& map) {
     std::uint16_t mask = 0;
-    if (flags & mod_control)
+    if (held & Qt::ControlModifier)
         mask |= XCB_MOD_MASK_CONTROL;
-    if (flags & mod_shift)
+    if (held & Qt::ShiftModifier)
         mask |= XCB_MOD_MASK_SHIFT;
-    if (flags & mod_alt)
+    if (held & Qt::AltModifier)
         mask |= modifier_mask_of(c, map, {XK_Alt_L, XK_Alt_R, XK_Meta_L}, XCB_MOD_MASK_1);
-    if (flags & mod_win)
+    if (held & Qt::MetaModifier)
         mask |= modifier_mask_of(c, map, {XK_Super_L, XK_Super_R}, XCB_MOD_MASK_4);
     return mask;
 }
 
-xcb_window_t root_window(xcb_connection_t* c, std::uintptr_t owner) {
-    if (owner != 0) {
-        XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
-            c, xcb_get_geometry(c, static_cast<xcb_window_t>(owner)), nullptr));
-        if (geometry)
-            return geometry->root;
-    }
+// The root window of the screen the toolkit shows the windows on: the one
+// the display's name gives (":0.1" is the second), as for every X client.
+xcb_window_t root_window(xcb_connection_t* c) {
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem && screen > 0; --screen)
+        xcb_screen_next(&it);
     return it.rem ? it.data->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 // Relevant modifier bits of an event's state: Shift, Control, Mod1..Mod5 without
 // the lock keys (the keyboard group bits above them are dropped too).
-std::uint16_t held_modifiers(std::uint16_t event_state) {
+std::uint16_t held_modifiers(std::uint16_t event_state, std::uint16_t lock_masks) {
     constexpr std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                        XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
                                        XCB_MOD_MASK_5;
-    return static_cast<std::uint16_t>(event_state & relevant & ~state().lock_masks);
+    return static_cast<std::uint16_t>(event_state & relevant & ~lock_masks);
 }
-
-// Sees every X event before Qt does. A grabbed key is reported to the root
-// window, or, while one of the program's own windows has the focus, to that
-// window: either way it is consumed here so that no edit box ever gets it.
-struct HotKeyFilter final : QAbstractNativeEventFilter {
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const std::uint8_t kind = event->response_type & ~0x80;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
-            return false;
-        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-        const std::uint16_t held = held_modifiers(key->state);
-        // A copy: the handlers run from here may register again or nest an event loop.
-        const std::vector<Grab> grabs = state().grabs;
-        bool ours = false;
-        for (const Grab& g : grabs) {
-            if (g.keycode != key->detail || g.modifiers != held)
-                continue;
-            ours = true;
-            if (kind == XCB_KEY_PRESS && state().sink)
-                state().sink(state().receiver, g.identifier, 0);
-        }
-        return ours;
-    }
-};
 
 // Grabs the key with every combination of the lock keys, all or nothing.
 bool grab_all_variants(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t keycode,
@@ -267,45 +204,75 @@ bool grab_all_variants(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t key
     return true;
 }
 
+// Sees every X event before the toolkit does. A grabbed key is reported to
+// the root window, or, while one of the program's own windows has the focus,
+// to that window: either way it is consumed here so that no edit box ever
+// gets it.
+class XcbHotKeys final : public HotKeyBackend, QAbstractNativeEventFilter {
+  public:
+    explicit XcbHotKeys(xcb_connection_t* c) : c_(c) { qGuiApp->installNativeEventFilter(this); }
+    ~XcbHotKeys() override { qGuiApp->removeNativeEventFilter(this); }
+
+    // The grab has no use for the binding's name.
+    bool bind(const HotKeyBinding& binding, Pressed pressed) override {
+        const QKeyCombination chord = binding.chord;
+        if (xcb_connection_has_error(c_))
+            return false;
+        const xcb_keysym_t keysym = keysym_for(chord);
+        if (keysym == 0)
+            return false;
+        const std::optional<KeyboardMap> map = read_keyboard_map(c_);
+        if (!map)
+            return false;
+        const std::optional<xcb_keycode_t> keycode = map->keycode_of(keysym);
+        if (!keycode)
+            return false;
+        const xcb_window_t root = root_window(c_);
+        if (root == XCB_WINDOW_NONE)
+            return false;
+        const std::uint16_t num_lock = modifier_mask_of(c_, *map, {XK_Num_Lock}, 0);
+        lock_masks_ = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | num_lock);
+        const std::uint16_t modifiers = x_modifiers(chord.keyboardModifiers(), c_, *map);
+        if (!grab_all_variants(c_, root, *keycode, modifiers, num_lock))
+            return false;
+        grabs_.push_back({*keycode, modifiers, std::move(pressed)});
+        return true;
+    }
+
+  private:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & ~0x80;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        const std::uint16_t held = held_modifiers(key->state, lock_masks_);
+        // A copy: the handlers run from here may bind again or nest an event loop.
+        const std::vector<Grab> grabs = grabs_;
+        bool ours = false;
+        for (const Grab& g : grabs) {
+            if (g.keycode != key->detail || g.modifiers != held)
+                continue;
+            ours = true;
+            if (kind == XCB_KEY_PRESS)
+                g.pressed();
+        }
+        return ours;
+    }
+
+    xcb_connection_t* c_;
+    std::uint16_t lock_masks_ = XCB_MOD_MASK_LOCK; // plus Num Lock's, once known
+    std::vector<Grab> grabs_;
+};
+
 } // namespace
 
-void set_up_hot_keys(HotKeySink sink) {
-    state().sink = std::move(sink);
-    static HotKeyFilter filter;
-    if (qGuiApp)
-        qGuiApp->installNativeEventFilter(&filter);
-}
-
-std::int32_t register_hot_key(std::uintptr_t owner, std::uintptr_t receiver,
-                              std::int32_t modifier_code, std::int32_t key_code) {
-    HotKeyState& s = state();
-    s.receiver = receiver;
-    const std::uint32_t flags = system_flags(modifier_code);
-    ++s.counter;
-    s.last_identifier = first_identifier_base + s.counter;
-
-    // Not on X11 (Wayland, offscreen): the desktop offers no grab; refused.
+std::unique_ptr<HotKeyBackend> make_x11_hot_keys() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || xcb_connection_has_error(c))
-        return 0;
-    const xcb_keysym_t keysym = keysym_for(key_code);
-    if (keysym == 0)
-        return 0;
-    const std::optional<KeyboardMap> map = read_keyboard_map(c);
-    if (!map)
-        return 0;
-    const std::optional<xcb_keycode_t> keycode = map->keycode_of(keysym);
-    if (!keycode)
-        return 0;
-    const xcb_window_t root = root_window(c, owner);
-    if (root == XCB_WINDOW_NONE)
-        return 0;
-    const std::uint16_t num_lock = modifier_mask_of(c, *map, {XK_Num_Lock}, 0);
-    s.lock_masks = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | num_lock);
-    const std::uint16_t modifiers = x_modifiers(flags, c, *map);
-    if (!grab_all_variants(c, root, *keycode, modifiers, num_lock))
-        return 0;
-    s.grabs.push_back({s.last_identifier, *keycode, modifiers});
-    return s.last_identifier;
+    if (!c)
+        return nullptr;
+    return std::make_unique<XcbHotKeys>(c);
 }

@@ -1,13 +1,9 @@
 #pragma once
-// Setting up the X11 hot-key backend behind register_hot_key.
-#include <cstdint>
-#include <functional>
+// The X11 hot-key backend: a passive grab on the root window, watched from a
+// native event filter on the interface thread.
+#include "platform/qt/hotkey_backend.h"
 
-// Where a press of a registered key goes: the receiver handle given at its
-// registration, with (identifier, 0).
-using HotKeySink =
-    std::function<void(std::uintptr_t receiver, std::int32_t first, std::int32_t second)>;
+#include <memory>
 
-// Starts watching the toolkit's X events for registered keys and hands every
-// press to sink, on the interface thread. Call once the application exists.
-void set_up_hot_keys(HotKeySink sink);
+// Null when the toolkit has no X connection (Wayland, offscreen).
+std::unique_ptr<HotKeyBackend> make_x11_hot_keys();

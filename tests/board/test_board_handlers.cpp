@@ -104,6 +104,10 @@ TEST_F(BoardHandlers, SetupPutsThePicturesInPlaceAndRegistersF1BeforeTheBoardSho
     EXPECT_EQ(key.receiver, window_handle({board_window, hotkey_receiver}));
     EXPECT_EQ(key.modifier_code, 0);
     EXPECT_EQ(key.key_code, 112);
+    // Desktops that keep shortcuts per application find it again by this id
+    // in the next run, and list it by the description.
+    EXPECT_EQ(key.id, "open-preset");
+    EXPECT_FALSE(key.description.empty());
     EXPECT_EQ(hotkey_id, 33001);
 }
 

@@ -1,9 +1,10 @@
 // hotkey_probe [MODIFIER:KEY ...]: registers each hot key (default 0:112, F1)
-// with the real backend, then prints "registered <identifier>" for each,
-// "ready", and "feedback <receiver> <first> <second>" for every notification.
+// with the real backend, the n-th (from 0) for receiver 4242 + n, then prints
+// "registered <identifier>" for each, "ready", and
+// "feedback <receiver> <first> <second>" for every notification.
 // Runs until killed.
 #include "platform/hotkey.h"
-#include "platform/x11/hotkey_xcb.h"
+#include "platform/qt/hotkey_qt.h"
 
 #include <QGuiApplication>
 
@@ -11,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-constexpr std::uintptr_t probe_receiver = 4242;
+constexpr std::uintptr_t first_receiver = 4242;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> keys(argv + 1, argv + argc);
     if (keys.empty())
         keys.push_back("0:112");
+    std::uintptr_t receiver = first_receiver;
     for (const std::string& k : keys) {
         const auto colon = k.find(':');
         if (colon == std::string::npos) {
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
         }
         const int modifier = std::atoi(k.substr(0, colon).c_str());
         const int key = std::atoi(k.substr(colon + 1).c_str());
-        std::printf("registered %d\n", register_hot_key(0, probe_receiver, modifier, key));
+        std::printf("registered %d\n", register_hot_key(0, receiver++, modifier, key));
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -147,6 +147,15 @@ class HotKeyBackend(unittest.TestCase):
         self.assertEqual(self.fired(first), [33001])
         self.assertEqual(self.fired(second), [])
 
+    def test_each_registration_reaches_its_own_receiver(self):
+        reader, ids = self.probe("0:112", "0:113")
+        self.assertEqual(ids, [33001, 33002])
+        for key, expected in [("F1", "feedback 4242 33001 0"), ("F2", "feedback 4243 33002 0")]:
+            with self.subTest(key):
+                self.press(key)
+                self.assertEqual([l for l in reader.drain() if l.startswith("feedback ")],
+                                 [expected])
+
     def test_no_x_connection_is_a_refusal(self):
         _, ids = self.probe("0:112", "0:113", env={"QT_QPA_PLATFORM": "offscreen"})
         self.assertEqual(ids, [0, 0])

@@ -352,9 +352,10 @@ std::uint32_t tick_count() {
 }
 
 std::int32_t register_hot_key(std::uintptr_t owner, std::uintptr_t receiver,
-                              std::int32_t modifier_code, std::int32_t key_code) {
+                              std::int32_t modifier_code, std::int32_t key_code, HotKeyName name) {
     State& s = state();
-    s.registrations.push_back({owner, receiver, modifier_code, key_code});
+    s.registrations.push_back({owner, receiver, modifier_code, key_code, std::string(name.id),
+                               std::string(name.description)});
     ++s.hot_key_attempts;
     if (s.refuse_hot_keys)
         return 0;

@@ -73,6 +73,7 @@ void refuse_hot_keys(bool refuse);
 struct HotKeyRegistration {
     std::uintptr_t owner, receiver;
     std::int32_t modifier_code, key_code;
+    std::string id, description;
 };
 const std::vector<HotKeyRegistration>& hot_key_registrations();
 const std::vector<std::string>& opened_urls();

@@ -1,0 +1,159 @@
+"""Reads a program's accessibility tree as assistive technology does, over the
+desktop's AT-SPI bus. Run by accessibility.py in the desktop's environment, one
+process for each reader: a JSON request a line on stdin, a JSON answer a line
+on stdout.
+
+Requests:
+  {"op": "tree", "pid": P}       the tree of the program with process id P
+  {"op": "act", "pid": P, "path": [i, ...], "action": "Press"}
+                                 does the named action of the object at path
+                                 (child indices from the program's root)
+  {"op": "events", "wait": s}    the events that arrived, after handling the
+                                 bus for s seconds
+"""
+
+import json
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# The library renames its calls between releases and warns of the old names on
+# the newer ones; the old names work on both.
+warnings.simplefilter("ignore", DeprecationWarning)
+
+# What a screen reader listens to: names and descriptions that change, objects
+# that come and go, windows that open, and alerts.
+EVENTS = (
+    "object:property-change:accessible-name",
+    "object:property-change:accessible-description",
+    "object:state-changed:showing",
+    "object:state-changed:visible",
+    "object:children-changed",
+    "object:text-changed",
+    "window:create",
+    "window:activate",
+)
+
+# A megabyte name would still be read whole; the tests only look at the start
+# and the length.
+MOST_TEXT = 4096
+
+events = []
+
+
+def short(text):
+    return text if text is None or len(text) <= MOST_TEXT else text[:MOST_TEXT]
+
+
+def on_event(event):
+    source = event.source
+    try:
+        name = source.get_name() if source else None
+        role = source.get_role_name() if source else None
+    except GLib.Error:
+        name = role = None
+    data = event.any_data
+    events.append({
+        "type": event.type,
+        "detail1": event.detail1,
+        "name": short(name),
+        "name_length": len(name) if name is not None else None,
+        "role": role,
+        "data": short(data) if isinstance(data, str) else None,
+    })
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(0.01)
+
+
+def application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            app.clear_cache()
+            return app
+    return None
+
+
+def describe(node, depth=0):
+    states = node.get_state_set()
+    info = {
+        "name": short(node.get_name()),
+        "name_length": len(node.get_name() or ""),
+        "role": node.get_role_name(),
+        "description": short(node.get_description()),
+        "states": sorted(s.value_nick for s in Atspi.StateType.__enum_values__.values()
+                         if states.contains(s)),
+        "actions": [],
+        "text": None,
+        "children": [],
+    }
+    action = node.get_action_iface()
+    if action is not None:
+        info["actions"] = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    text = node.get_text_iface()
+    if text is not None:
+        info["text"] = short(text.get_text(0, min(text.get_character_count(), MOST_TEXT)))
+    if depth < 16:
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None:
+                info["children"].append(describe(child, depth + 1))
+    return info
+
+
+def serve(request):
+    op = request["op"]
+    if op == "tree":
+        app = application(request["pid"])
+        return {"tree": describe(app) if app is not None else None}
+    if op == "act":
+        node = application(request["pid"])
+        for i in request["path"]:
+            node = node.get_child_at_index(i) if node is not None else None
+        if node is None:
+            return {"done": False, "error": "no such object"}
+        action = node.get_action_iface()
+        names = [action.get_action_name(i) for i in range(action.get_n_actions())] if action else []
+        if request["action"] not in names:
+            return {"done": False, "error": f"actions are {names}"}
+        return {"done": bool(action.do_action(names.index(request["action"])))}
+    if op == "events":
+        pump(request.get("wait", 0))
+        out = list(events)
+        events.clear()
+        return {"events": out}
+    return {"error": f"unknown op {op}"}
+
+
+def main():
+    Atspi.init()
+    listener = Atspi.EventListener.new(on_event)
+    for kind in EVENTS:
+        listener.register(kind)
+    print(json.dumps({"ready": True}), flush=True)
+    for line in sys.stdin:
+        try:
+            answer = serve(json.loads(line))
+        except GLib.Error as e:
+            answer = {"error": str(e)}
+        pump(0)
+        print(json.dumps(answer), flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -100,6 +100,8 @@ def describe(node, depth=0):
                          if states.contains(s)),
         "actions": [],
         "text": None,
+        "text_length": None,
+        "extents": None,
         "children": [],
     }
     action = node.get_action_iface()
@@ -107,7 +109,13 @@ def describe(node, depth=0):
         info["actions"] = [action.get_action_name(i) for i in range(action.get_n_actions())]
     text = node.get_text_iface()
     if text is not None:
-        info["text"] = short(text.get_text(0, min(text.get_character_count(), MOST_TEXT)))
+        count = text.get_character_count()
+        info["text_length"] = count
+        info["text"] = text.get_text(0, min(count, MOST_TEXT))
+    component = node.get_component_iface()
+    if component is not None:
+        box = component.get_extents(Atspi.CoordType.SCREEN)
+        info["extents"] = [box.x, box.y, box.width, box.height]
     if depth < 16:
         for i in range(node.get_child_count()):
             child = node.get_child_at_index(i)

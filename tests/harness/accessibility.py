@@ -15,8 +15,9 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 class Node:
-    """One object of the tree: name, role, description, states, actions, text,
-    children, and its path (child indices from the program's root)."""
+    """One object of the tree: name, role, description, states, actions, text
+    (its first 4096 characters) and length, place on the screen, children, and its
+    path (child indices from the program's root)."""
 
     def __init__(self, info, path):
         self.name = info["name"] or ""
@@ -26,6 +27,8 @@ class Node:
         self.states = set(info["states"])
         self.actions = info["actions"]
         self.text = info["text"]
+        self.text_length = info["text_length"]
+        self.extents = tuple(info["extents"]) if info["extents"] else None  # on the screen
         self.path = path
         self.children = [Node(c, path + [i]) for i, c in enumerate(info["children"])]
 

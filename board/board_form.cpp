@@ -66,7 +66,9 @@ constexpr ControlForm cover_box(const CardSlot& slot) {
             .text = "",
             .background = button_face,
             .placement = Placement::centred,
-            .accessible = {.role = AccessibleRole::push_button, .name = egg_name(slot)}};
+            .accessible = {.role = AccessibleRole::push_button,
+                           .name = egg_name(slot),
+                           .description = "砸开金蛋，抽出一项"}};
 }
 
 constexpr ControlForm prize_label(const CardSlot& slot) {
@@ -182,7 +184,7 @@ constexpr ControlForm board_controls[] = {
      .valign = VAlign::middle,
      .tab_stop = true,
      // The spaces that stretch the two characters across the button are not read.
-     .accessible = {.name = "重开"}},
+     .accessible = {.name = "重开", .description = "六个金蛋全部放回"}},
     // Tab reaches the preset list off the board: it is named, but tells nothing
     // of what it is for, as nothing on screen does.
     edit_box(preset_list, 765, 597, 80, 117, {.name = "文本"}),

@@ -18,6 +18,8 @@ from opener import opener_env
 FORUM = "https://www.velmora-forum.com/"
 EGGS = {slot: f"金蛋 {slot}" for slot in SLOTS}
 EMPTY_LIST_MESSAGE = "请输入抽奖内容"
+# How deep draws nest; a press past that depth does nothing.
+MOST_NESTED = 512
 
 
 def setUpModule():
@@ -80,12 +82,13 @@ class Tree(AccessibleBoard):
             ("the entry list", "text", "抽奖内容，一行一个", "这里输入抽奖内容，一行为一个",
              ["SetFocus"]),
             ("the restart button, without the spaces that spread its text", "push button",
-             "重开", "", ["Press", "SetFocus"]),
+             "重开", "六个金蛋全部放回", ["Press", "SetFocus"]),
             ("the forum link, to the forum's address", "link", "进入Velmora论坛", FORUM,
              ["Press"]),
             # Tab reaches it: named, but without a word of what it is for.
             ("the preset list", "text", "文本", "", ["SetFocus"]),
-        ] + [(f"egg {slot}", "push button", name, "", ["Press"]) for slot, name in EGGS.items()]
+        ] + [(f"egg {slot}", "push button", name, "砸开金蛋，抽出一项", ["Press"])
+             for slot, name in EGGS.items()]
         for what, role, name, description, actions in cases:
             with self.subTest(what):
                 node = board.find(role=role, name=name)
@@ -195,6 +198,30 @@ class Draw(AccessibleBoard):
         # 1.4 seconds, which the label would tell.
         reader.act(egg)
         self.assertEqual(name_changes(reader.events(2.5)), [])
+
+    def test_press_actions_past_the_deepest_draw_are_ignored(self):
+        board, reader, tree = self.start()
+        self.paste_into_entry_list(board, reader, "n")
+        eggs = [tree.find(role="push button", name=EGGS[slot]) for slot in SLOTS]
+        # Each press comes a few milliseconds after the one before, so each draw
+        # starts inside the first wait of all the draws before it: eggs 1 to 5
+        # take the deepest draw. Egg 6's presses come while it still waits.
+        nested = reader.act_many(eggs[:5], MOST_NESTED)
+        extra = reader.act_many(eggs[5:], 24)
+        print(f"{MOST_NESTED} press actions in {nested[1]:.2f} s, 24 more in {extra[1]:.2f} s",
+              flush=True)
+        self.assertEqual((nested[0], extra[0]), (MOST_NESTED, 24), "actions accepted")
+        # The deepest draw opens its card 1.4 s after its press; a draw of egg 6
+        # would have opened it by then too. (The draws beneath open one by one,
+        # each after its own second wait.)
+        heard = wait_for(lambda: name_changes(reader.events(0.2)), 10, 0.05,
+                         "the deepest draw's announcement")
+        reader.events(1.0)
+        tree = reader.tree()
+        self.assertEqual([e["name"] for e in heard], ["n"])
+        self.assertTrue(tree.find(role="push button", name=EGGS[6]).showing)
+        self.assertEqual(card_label(tree, 6).name, "")
+        self.assertTrue(board.card_shows_egg(6))
 
     def test_a_million_character_entry_is_announced_as_the_label_shows_it(self):
         board, reader, tree = self.start()

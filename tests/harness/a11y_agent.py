@@ -8,6 +8,9 @@ Requests:
   {"op": "act", "pid": P, "path": [i, ...], "action": "Press"}
                                  does the named action of the object at path
                                  (child indices from the program's root)
+  {"op": "act_many", "pid": P, "paths": [[i, ...], ...], "action": "Press",
+   "times": N}                   does the action N times as fast as the program
+                                 answers, on the objects at paths in turn
   {"op": "events", "wait": s}    the events that arrived, after handling the
                                  bus for s seconds
 """
@@ -124,22 +127,41 @@ def describe(node, depth=0):
     return info
 
 
+def action_of(pid, path, name):
+    """The object's action interface and the index of the named action."""
+    node = application(pid)
+    for i in path:
+        node = node.get_child_at_index(i) if node is not None else None
+    if node is None:
+        raise LookupError("no such object")
+    action = node.get_action_iface()
+    names = [action.get_action_name(i) for i in range(action.get_n_actions())] if action else []
+    if name not in names:
+        raise LookupError(f"actions are {names}")
+    return action, names.index(name)
+
+
 def serve(request):
     op = request["op"]
     if op == "tree":
         app = application(request["pid"])
         return {"tree": describe(app) if app is not None else None}
     if op == "act":
-        node = application(request["pid"])
-        for i in request["path"]:
-            node = node.get_child_at_index(i) if node is not None else None
-        if node is None:
-            return {"done": False, "error": "no such object"}
-        action = node.get_action_iface()
-        names = [action.get_action_name(i) for i in range(action.get_n_actions())] if action else []
-        if request["action"] not in names:
-            return {"done": False, "error": f"actions are {names}"}
-        return {"done": bool(action.do_action(names.index(request["action"])))}
+        try:
+            action, index = action_of(request["pid"], request["path"], request["action"])
+        except LookupError as e:
+            return {"done": False, "error": str(e)}
+        return {"done": bool(action.do_action(index))}
+    if op == "act_many":
+        try:
+            targets = [action_of(request["pid"], path, request["action"])
+                       for path in request["paths"]]
+        except LookupError as e:
+            return {"done": 0, "error": str(e)}
+        began = time.monotonic()
+        done = sum(bool(targets[i % len(targets)][0].do_action(targets[i % len(targets)][1]))
+                   for i in range(request["times"]))
+        return {"done": done, "seconds": time.monotonic() - began}
     if op == "events":
         pump(request.get("wait", 0))
         out = list(events)

@@ -117,6 +117,16 @@ class Reader:
             raise HarnessError(f"{action} on {node}: {answer['error']}")
         return answer["done"]
 
+    def act_many(self, nodes, times, action="Press"):
+        """Does the action times times, on the nodes in turn, each as soon as the
+        program has answered the one before; how many it accepted, and the
+        seconds that took."""
+        answer = self._ask(op="act_many", pid=self.pid, paths=[n.path for n in nodes],
+                           action=action, times=times)
+        if "error" in answer:
+            raise HarnessError(f"{action} on {nodes}: {answer['error']}")
+        return answer["done"], answer["seconds"]
+
     def events(self, wait=0.0):
         """The events that arrived since the last call, after wait seconds more."""
         return self._ask(op="events", wait=wait)["events"]

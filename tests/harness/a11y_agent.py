@@ -48,6 +48,15 @@ MOST_TEXT = 4096
 
 events = []
 
+# Newer releases call the push button a button, in its words and its enum's name.
+PUSH_BUTTON = getattr(Atspi.Role, "PUSH_BUTTON", None) or getattr(Atspi.Role, "BUTTON")
+
+
+def role_of(node):
+    """The role's name, the same on every release: "push button", "label"..."""
+    role = node.get_role()
+    return "push button" if role == PUSH_BUTTON else role.value_nick.replace("-", " ")
+
 
 def short(text):
     return text if text is None or len(text) <= MOST_TEXT else text[:MOST_TEXT]
@@ -57,7 +66,7 @@ def on_event(event):
     source = event.source
     try:
         name = source.get_name() if source else None
-        role = source.get_role_name() if source else None
+        role = role_of(source) if source else None
     except GLib.Error:
         name = role = None
     data = event.any_data
@@ -97,7 +106,7 @@ def describe(node, depth=0):
     info = {
         "name": short(node.get_name()),
         "name_length": len(node.get_name() or ""),
-        "role": node.get_role_name(),
+        "role": role_of(node),
         "description": short(node.get_description()),
         "states": sorted(s.value_nick for s in Atspi.StateType.__enum_values__.values()
                          if states.contains(s)),
@@ -107,17 +116,14 @@ def describe(node, depth=0):
         "extents": None,
         "children": [],
     }
-    action = node.get_action_iface()
-    if action is not None:
-        info["actions"] = [action.get_action_name(i) for i in range(action.get_n_actions())]
-    text = node.get_text_iface()
-    if text is not None:
-        count = text.get_character_count()
+    interfaces = node.get_interfaces()
+    info["actions"] = action_names(node)
+    if "Text" in interfaces:
+        count = Atspi.Text.get_character_count(node)
         info["text_length"] = count
-        info["text"] = text.get_text(0, min(count, MOST_TEXT))
-    component = node.get_component_iface()
-    if component is not None:
-        box = component.get_extents(Atspi.CoordType.SCREEN)
+        info["text"] = Atspi.Text.get_text(node, 0, min(count, MOST_TEXT))
+    if "Component" in interfaces:
+        box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
         info["extents"] = [box.x, box.y, box.width, box.height]
     if depth < 16:
         for i in range(node.get_child_count()):
@@ -127,31 +133,46 @@ def describe(node, depth=0):
     return info
 
 
+def action_names(node):
+    # Called through the interfaces' own classes: on an object the newer
+    # library has calls of the same names (get_text) that mean something else.
+    if "Action" not in node.get_interfaces():
+        return []
+    return [Atspi.Action.get_action_name(node, i) for i in range(Atspi.Action.get_n_actions(node))]
+
+
 def action_of(pid, path, name):
-    """The object's action interface and the index of the named action."""
+    """The object and the index of its named action."""
     node = application(pid)
     for i in path:
         node = node.get_child_at_index(i) if node is not None else None
     if node is None:
         raise LookupError("no such object")
-    action = node.get_action_iface()
-    names = [action.get_action_name(i) for i in range(action.get_n_actions())] if action else []
+    names = action_names(node)
     if name not in names:
         raise LookupError(f"actions are {names}")
-    return action, names.index(name)
+    return node, names.index(name)
 
 
 def serve(request):
     op = request["op"]
     if op == "tree":
-        app = application(request["pid"])
-        return {"tree": describe(app) if app is not None else None}
+        # An object can go between reading its parent and reading it (a window
+        # closing): the tree is read again.
+        for attempt in range(5):
+            try:
+                app = application(request["pid"])
+                return {"tree": describe(app) if app is not None else None}
+            except GLib.Error:
+                if attempt == 4:
+                    raise
+                pump(0.05)
     if op == "act":
         try:
-            action, index = action_of(request["pid"], request["path"], request["action"])
+            node, index = action_of(request["pid"], request["path"], request["action"])
         except LookupError as e:
             return {"done": False, "error": str(e)}
-        return {"done": bool(action.do_action(index))}
+        return {"done": bool(Atspi.Action.do_action(node, index))}
     if op == "act_many":
         try:
             targets = [action_of(request["pid"], path, request["action"])
@@ -159,7 +180,7 @@ def serve(request):
         except LookupError as e:
             return {"done": 0, "error": str(e)}
         began = time.monotonic()
-        done = sum(bool(targets[i % len(targets)][0].do_action(targets[i % len(targets)][1]))
+        done = sum(bool(Atspi.Action.do_action(*targets[i % len(targets)]))
                    for i in range(request["times"]))
         return {"done": done, "seconds": time.monotonic() - began}
     if op == "events":

@@ -47,11 +47,11 @@ struct Font {
 // control or a window. Texts are UTF-8 in the source.
 enum class AccessibleRole {
     usual,       // what the toolkit tells of the control's kind
-    push_button, // a picture box or label pressed by its default action as by a left press
+    push_button, // a picture box or transparent label whose default action is a left press
     label,       // a transparent label named by the text it shows
-    link,        // a transparent label like a push button that leads to its description
-    none,        // left out of the tree: its words reach the reader some other way, or nobody
-                 // is meant to meet it
+    link,        // pressed like a push button; its description is the address it leads to
+    none,        // left out of the tree: its words reach the reader some other way, or
+                 // nobody is meant to meet it
 };
 
 struct Accessible {

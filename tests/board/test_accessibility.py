@@ -18,8 +18,6 @@ from opener import opener_env
 FORUM = "https://www.velmora-forum.com/"
 EGGS = {slot: f"金蛋 {slot}" for slot in SLOTS}
 EMPTY_LIST_MESSAGE = "请输入抽奖内容"
-# How deep draws nest; a press past that depth does nothing.
-MOST_NESTED = 512
 
 
 def setUpModule():
@@ -199,29 +197,33 @@ class Draw(AccessibleBoard):
         reader.act(egg)
         self.assertEqual(name_changes(reader.events(2.5)), [])
 
-    def test_press_actions_past_the_deepest_draw_are_ignored(self):
+    def test_a_flood_of_press_actions_draws_each_card_once(self):
         board, reader, tree = self.start()
         self.paste_into_entry_list(board, reader, "n")
         eggs = [tree.find(role="push button", name=EGGS[slot]) for slot in SLOTS]
-        # Each press comes a few milliseconds after the one before, so each draw
-        # starts inside the first wait of all the draws before it: eggs 1 to 5
-        # take the deepest draw. Egg 6's presses come while it still waits.
-        nested = reader.act_many(eggs[:5], MOST_NESTED)
-        extra = reader.act_many(eggs[5:], 24)
-        print(f"{MOST_NESTED} press actions in {nested[1]:.2f} s, 24 more in {extra[1]:.2f} s",
-              flush=True)
-        self.assertEqual((nested[0], extra[0]), (MOST_NESTED, 24), "actions accepted")
-        # The deepest draw opens its card 1.4 s after its press; a draw of egg 6
-        # would have opened it by then too. (The draws beneath open one by one,
-        # each after its own second wait.)
-        heard = wait_for(lambda: name_changes(reader.events(0.2)), 10, 0.05,
-                         "the deepest draw's announcement")
-        reader.events(1.0)
+        reader.events()
+        # Each egg's first press starts its draw; the rest land while it runs,
+        # or once its egg is gone, and start nothing, as the mouse's presses do.
+        accepted, seconds = reader.act_many(eggs, 600)
+        print(f"600 press actions on the six eggs in turn in {seconds:.2f} s", flush=True)
+        self.assertEqual(accepted, 600)
+        # The six draws stand in one another and end one after the other, each
+        # after its own second wait (1.2 s).
+        heard = []
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            more = name_changes(reader.events(0.5))
+            heard += more
+            if len(heard) >= len(SLOTS) and not more:
+                more = name_changes(reader.events(2.0))
+                heard += more
+                if not more:
+                    break
+        self.assertEqual([e["name"] for e in heard], ["n"] * len(SLOTS), "one draw a card")
         tree = reader.tree()
-        self.assertEqual([e["name"] for e in heard], ["n"])
-        self.assertTrue(tree.find(role="push button", name=EGGS[6]).showing)
-        self.assertEqual(card_label(tree, 6).name, "")
-        self.assertTrue(board.card_shows_egg(6))
+        for slot in SLOTS:
+            self.assertEqual(card_label(tree, slot).name, "n")
+            self.assertFalse(tree.find(role="push button", name=EGGS[slot]).showing)
 
     def test_a_million_character_entry_is_announced_as_the_label_shows_it(self):
         board, reader, tree = self.start()

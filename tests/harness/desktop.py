@@ -364,10 +364,14 @@ class Desktop:
         self._a11y_bus = proc
 
         def owned():
+            # Asked of the session bus, not of org.a11y.Bus: a call to that name
+            # before the launcher owns it would have the session bus start a
+            # launcher of its own, outside this one's process group.
             out = subprocess.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                 "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, text=True)
-            return out.returncode == 0 and "unix:" in out.stdout
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.a11y.Bus"], env=self.env, capture_output=True, text=True)
+            return out.returncode == 0 and "boolean true" in out.stdout
 
         wait_for(owned, 15, 0.05, "the accessibility bus")
 

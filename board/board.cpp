@@ -7,12 +7,6 @@
 
 #include <string_view>
 
-namespace {
-
-constexpr std::string_view forum_address = "https://www.velmora-forum.com/";
-
-} // namespace
-
 void setup_board(const EventArgs&) {
     for (const CardSlot& slot : card_slots)
         set_picture({board_window, slot.face_box}, face_image);

@@ -5,6 +5,7 @@
 #include "draw/draw.h"
 #include "preset/preset.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -20,6 +21,24 @@ constexpr std::string_view restart_button = "按钮1";
 
 constexpr const CardSlot& slot(int number) {
     return card_slots[std::size_t(number - 1)];
+}
+
+// Each egg is named for assistive technology by its slot's number: "金蛋 1" to
+// "金蛋 6".
+constexpr std::string_view egg_word = "金蛋 ";
+static_assert(card_slots.size() < 10, "one digit numbers the eggs");
+constexpr auto egg_names = [] {
+    std::array<std::array<char, egg_word.size() + 1>, card_slots.size()> names{};
+    for (std::size_t i = 0; i < card_slots.size(); ++i) {
+        std::copy(egg_word.begin(), egg_word.end(), names[i].begin());
+        names[i][egg_word.size()] = char('0' + card_slots[i].number);
+    }
+    return names;
+}();
+
+constexpr std::string_view egg_name(const CardSlot& slot) {
+    const auto& name = egg_names[std::size_t(&slot - card_slots.data())];
+    return {name.data(), name.size()};
 }
 
 // The three controls of a card slot, where the card slot table puts them.
@@ -46,7 +65,10 @@ constexpr ControlForm cover_box(const CardSlot& slot) {
             .height = 216,
             .text = "",
             .background = button_face,
-            .placement = Placement::centred};
+            .placement = Placement::centred,
+            .accessible = {.role = AccessibleRole::push_button,
+                           .name = egg_name(slot),
+                           .description = "砸开金蛋，抽出一项"}};
 }
 
 constexpr ControlForm prize_label(const CardSlot& slot) {
@@ -62,10 +84,13 @@ constexpr ControlForm prize_label(const CardSlot& slot) {
             .font = {.pixel_height = 15, .weight = 700},
             .halign = HAlign::centre,
             .valign = VAlign::middle,
-            .word_wrap = true};
+            .word_wrap = true,
+            // A screen reader speaks the drawn entry as the card opens.
+            .accessible = {.role = AccessibleRole::label}};
 }
 
-constexpr ControlForm edit_box(std::string_view name, int left, int top, int width, int height) {
+constexpr ControlForm edit_box(std::string_view name, int left, int top, int width, int height,
+                               Accessible accessible) {
     return {.name = name,
             .kind = ControlKind::edit_box,
             .parent = "",
@@ -75,7 +100,8 @@ constexpr ControlForm edit_box(std::string_view name, int left, int top, int wid
             .height = height,
             .text = "",
             .background = yellow,
-            .tab_stop = true};
+            .tab_stop = true,
+            .accessible = accessible};
 }
 
 constexpr ControlForm board_controls[] = {
@@ -91,7 +117,8 @@ constexpr ControlForm board_controls[] = {
      .font = {.pixel_height = 12, .weight = 400, .underline = true},
      .halign = HAlign::left,
      .valign = VAlign::middle,
-     .pointer = Pointer::hand},
+     .pointer = Pointer::hand,
+     .accessible = {.role = AccessibleRole::link, .description = forum_address}},
     face_box(slot(6), teal, Placement::centred),
     cover_box(slot(6)),
     prize_label(slot(6)),
@@ -112,7 +139,9 @@ constexpr ControlForm board_controls[] = {
      .text_colour = red,
      .halign = HAlign::centre,
      .valign = VAlign::middle,
-     .word_wrap = true},
+     .word_wrap = true,
+     // Off the board like the preset list it tells of.
+     .accessible = {.role = AccessibleRole::none}},
     {.name = "透明标签654",
      .kind = ControlKind::transparent_label,
      .parent = "",
@@ -130,7 +159,9 @@ constexpr ControlForm board_controls[] = {
      .font = {.pixel_height = 12, .weight = 400},
      .halign = HAlign::centre,
      .valign = VAlign::middle,
-     .word_wrap = true},
+     .word_wrap = true,
+     // Its words reach a screen reader as the entry list's description.
+     .accessible = {.role = AccessibleRole::none}},
     {.name = hotkey_receiver,
      .kind = ControlKind::label,
      .parent = "",
@@ -138,7 +169,8 @@ constexpr ControlForm board_controls[] = {
      .top = 656,
      .width = 80,
      .height = 24,
-     .text = "标签"},
+     .text = "标签",
+     .accessible = {.role = AccessibleRole::none}},
     {.name = restart_button,
      .kind = ControlKind::button,
      .parent = "",
@@ -150,9 +182,14 @@ constexpr ControlForm board_controls[] = {
      .font = {.pixel_height = 37, .weight = 400},
      .halign = HAlign::centre,
      .valign = VAlign::middle,
-     .tab_stop = true},
-    edit_box(preset_list, 765, 597, 80, 117),
-    edit_box(entry_list, 1136, 0, 88, 496),
+     .tab_stop = true,
+     // The spaces that stretch the two characters across the button are not read.
+     .accessible = {.name = "重开", .description = "六个金蛋全部放回"}},
+    // Tab reaches the preset list off the board: it is named, but tells nothing
+    // of what it is for, as nothing on screen does.
+    edit_box(preset_list, 765, 597, 80, 117, {.name = "文本"}),
+    edit_box(entry_list, 1136, 0, 88, 496,
+             {.name = "抽奖内容，一行一个", .description = "这里输入抽奖内容，一行为一个"}),
     cover_box(slot(3)),
     cover_box(slot(2)),
     cover_box(slot(1)),
@@ -195,4 +232,5 @@ const WindowForm BoardWindow{
     .esc_closes = true,
     .controls = board_controls,
     .bindings = board_bindings,
+    .accessible = {.name = "砸金蛋抽奖"},
 };

@@ -43,6 +43,25 @@ struct Font {
     bool underline = false;
 };
 
+// What assistive technology (a screen reader, voice control) is told of a
+// control or a window. Texts are UTF-8 in the source.
+enum class AccessibleRole {
+    usual,       // what the toolkit tells of the control's kind
+    push_button, // a picture box or transparent label whose default action is a left press
+    label,       // a transparent label named by the text it shows
+    link,        // pressed like a push button; its description is the address it leads to
+    none,        // left out of the tree: its words reach the reader some other way, or
+                 // nobody is meant to meet it
+};
+
+struct Accessible {
+    AccessibleRole role = AccessibleRole::usual;
+    // Empty: what the control shows (a label's text as far as it shows, a
+    // button's text), or for a window its caption.
+    std::string_view name{};
+    std::string_view description{}; // what the name leaves to say; a link's address
+};
+
 struct ControlForm {
     std::string_view name;
     ControlKind kind = ControlKind::label;
@@ -58,6 +77,7 @@ struct ControlForm {
     Placement placement = Placement::top_left;
     bool tab_stop = false;
     Pointer pointer = Pointer::arrow;
+    Accessible accessible{};
 };
 
 enum class EventKind {
@@ -92,6 +112,7 @@ struct WindowForm {
     bool esc_closes = true;
     std::span<const ControlForm> controls; // in form order: this order decides stacking and Tab
     std::span<const Binding> bindings;
+    Accessible accessible{};
 };
 
 // A control by the name of its window's form and its own name (empty: the

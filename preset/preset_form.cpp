@@ -20,6 +20,7 @@ constexpr std::array<ControlForm, 3> preset_controls{{
         .valign = VAlign::middle,
         .word_wrap = true,
         .tab_stop = true,
+        .accessible = {.name = "确定"},
     },
     {
         .name = "透明标签5",
@@ -38,6 +39,9 @@ constexpr std::array<ControlForm, 3> preset_controls{{
         .font = {.pixel_height = 12, .weight = 400},
         .halign = HAlign::left,
         .word_wrap = true,
+        // Read line by line it makes no sense; and aloud, in a room the
+        // board is shown to, it would tell what the window is for.
+        .accessible = {.role = AccessibleRole::none},
     },
     {
         .name = preset_entry_box,
@@ -52,6 +56,7 @@ constexpr std::array<ControlForm, 3> preset_controls{{
         .background = rgb(255, 255, 255),
         .halign = HAlign::left,
         .tab_stop = true,
+        .accessible = {.name = "名单"},
     },
 }};
 
@@ -70,4 +75,6 @@ const WindowForm PresetWindow{
     .esc_closes = true,
     .controls = preset_controls,
     .bindings = preset_bindings,
+    // Heard in the room as it opens: a name that tells nothing of the preset.
+    .accessible = {.name = "输入名单"},
 };

@@ -42,6 +42,22 @@ bool kind_has(ControlKind kind, EventKind event) {
     return false;
 }
 
+// The toolkit's own buttons, edit boxes and labels are told as what they are;
+// the program's own kinds can be told as something else.
+bool kind_takes(ControlKind kind, AccessibleRole role) {
+    switch (role) {
+    case AccessibleRole::usual:
+    case AccessibleRole::none:
+        return true;
+    case AccessibleRole::push_button:
+    case AccessibleRole::link:
+        return kind == ControlKind::picture_box || kind == ControlKind::transparent_label;
+    case AccessibleRole::label:
+        return kind == ControlKind::transparent_label;
+    }
+    return false;
+}
+
 // Parents must be picture boxes, and following them must end at the window.
 std::string parent_fault(const WindowForm& form, const ControlForm& control) {
     const ControlForm* at = &control;
@@ -88,6 +104,8 @@ std::string form_fault(const WindowForm& form) {
             return "控件名称重复：" + str(c.name);
         if (c.width <= 0 || c.height <= 0)
             return "控件 " + str(c.name) + " 的尺寸不是正数";
+        if (!kind_takes(c.kind, c.accessible.role))
+            return "控件 " + str(c.name) + " 的种类不能呈现为所给的无障碍角色";
     }
     for (const ControlForm& c : form.controls)
         if (std::string fault = parent_fault(form, c); !fault.empty())

@@ -1,6 +1,7 @@
 #include "platform/qt/form_builder_qt.h"
 
 #include "platform/core/forms.h"
+#include "platform/qt/accessibility_qt.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/picture_box_qt.h"
 #include "platform/qt/text_codec_qt.h"
@@ -67,6 +68,9 @@ QWidget* build_control(FormWindow* window, std::size_t index, QWidget* parent) {
     // Controls carry their form names, so that whoever looks at the widget tree
     // (accessibility tools, the tests) finds them as the program names them.
     widget->setObjectName(qstring_from_literal(c.name));
+    if (c.kind == ControlKind::button || c.kind == ControlKind::edit_box ||
+        c.kind == ControlKind::label)
+        describe_toolkit_control(widget, c);
     if (c.kind != ControlKind::picture_box && c.kind != ControlKind::edit_box)
         widget->setFont(font_of(c.font));
     widget->setGeometry(c.left, c.top, c.width, c.height);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -29,6 +30,22 @@ QString FormWindow::caption() const {
 
 void FormWindow::set_caption(const QString& caption) {
     setWindowTitle(caption.isEmpty() ? QString(blank_title) : caption);
+}
+
+void FormWindow::press(QWidget* control) {
+    // Queued: the request arrives as a call that the screen reader waits on,
+    // and a draw would keep it waiting through its waits and any message box.
+    // The control is looked at again when the press is taken, as the mouse's
+    // would find it then.
+    const auto take = [window = QPointer<FormWindow>(this), target = QPointer<QWidget>(control)] {
+        if (!window || !target || window->gone || !target->isVisibleTo(window))
+            return;
+        const int index = window->control_index(target);
+        if (index >= 0)
+            emit window->control_left_pressed(index);
+    };
+    if (!gone && control->isVisibleTo(this))
+        QMetaObject::invokeMethod(this, take, Qt::QueuedConnection);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

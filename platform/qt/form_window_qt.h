@@ -25,6 +25,10 @@ class FormWindow : public QWidget {
     // The form's index of a control widget, or -1.
     int control_index(const QObject* widget) const;
 
+    // A press on a control through assistive technology: the control's left
+    // press, taken from the queue like the mouse's, on a control that shows.
+    void press(QWidget* control);
+
     // The caption of the form; an empty one shows nothing in the title bar.
     QString caption() const;
     void set_caption(const QString& caption);

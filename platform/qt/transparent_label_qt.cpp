@@ -2,6 +2,7 @@
 
 #include "platform/qt/text_codec_qt.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -19,10 +20,16 @@ TransparentLabel::TransparentLabel(QWidget* parent, const ControlForm& form)
 }
 
 void TransparentLabel::set_text(const QString& text) {
-    if (text == text_)
-        return;
-    text_ = text;
-    update();
+    if (text != text_) {
+        text_ = text;
+        update();
+    }
+    // The same text written again is told too: a card that opens on the entry
+    // it showed before is announced like any other.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 namespace {
@@ -54,13 +61,13 @@ QString part_that_can_show(const QString& text, QSize size) {
 // character height, so a column of characters with empty lines between them
 // keeps to the height its form gives it. Lines are laid out only as far down
 // as the label reaches.
-void TransparentLabel::draw_wrapped(QPainter& painter, Qt::Alignment halign) {
+void TransparentLabel::lay_out_wrapped(QPainter* painter, QString* shown) const {
     const QFontMetricsF metrics(font());
     const qreal pixel = QFontInfo(font()).pixelSize();
     const qreal step = pixel > 0 ? pixel : metrics.height();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(halign);
+    option.setAlignment(horizontal());
     qreal y = 0;
     for (const QString& paragraph : part_that_can_show(text_, size()).split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
@@ -73,12 +80,37 @@ void TransparentLabel::draw_wrapped(QPainter& painter, Qt::Alignment halign) {
             y += step;
             if (line.y() >= height())
                 break;
+            if (shown) {
+                if (!shown->isEmpty())
+                    shown->append(QLatin1Char('\n'));
+                shown->append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            }
         }
         layout.endLayout();
-        layout.draw(&painter, QPointF(0, 0));
+        if (painter)
+            layout.draw(painter, QPointF(0, 0));
         if (y > height())
             break;
     }
+}
+
+Qt::Alignment TransparentLabel::horizontal() const {
+    return halign_ == HAlign::left     ? Qt::AlignLeft
+           : halign_ == HAlign::centre ? Qt::AlignHCenter
+                                       : Qt::AlignRight;
+}
+
+QString TransparentLabel::shown_text() const {
+    if (text_.isEmpty())
+        return {};
+    if (!wrap_) {
+        QString line = part_that_can_show(text_, size());
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return line;
+    }
+    QString shown;
+    lay_out_wrapped(nullptr, &shown);
+    return shown;
 }
 
 void TransparentLabel::paintEvent(QPaintEvent*) {
@@ -88,13 +120,11 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
     painter.setClipRect(rect());
     painter.setPen(colour_);
     painter.setFont(font());
-    Qt::Alignment align = halign_ == HAlign::left     ? Qt::AlignLeft
-                          : halign_ == HAlign::centre ? Qt::AlignHCenter
-                                                      : Qt::AlignRight;
     if (wrap_) {
-        draw_wrapped(painter, align);
+        lay_out_wrapped(&painter, nullptr);
         return;
     }
+    Qt::Alignment align = horizontal();
     align |= valign_ == VAlign::top      ? Qt::AlignTop
              : valign_ == VAlign::middle ? Qt::AlignVCenter
                                          : Qt::AlignBottom;

@@ -15,13 +15,20 @@ class TransparentLabel : public QWidget {
     TransparentLabel(QWidget* parent, const ControlForm& form);
     QString text() const { return text_; }
     // Has what lies beneath repainted first, so no trace of the old text remains.
+    // Assistive technology is told of every write.
     void set_text(const QString& text);
+    // The text as far as it shows, line breaks where it breaks onto a new line:
+    // what a screen reader reads, never more than the label can hold.
+    QString shown_text() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void draw_wrapped(QPainter& painter, Qt::Alignment halign);
+    Qt::Alignment horizontal() const;
+    // Lays the text out as it is drawn; draws it when painter is given, and
+    // collects the lines that show when shown is.
+    void lay_out_wrapped(QPainter* painter, QString* shown) const;
 
     QString text_;
     QColor colour_;

@@ -4,6 +4,7 @@
 
 #include "platform/core/form_check.h"
 #include "platform/core/forms.h"
+#include "platform/qt/accessibility_qt.h"
 #include "platform/qt/application_qt.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/event_loop_qt.h"
@@ -143,6 +144,7 @@ std::optional<StartFailure> platform_init(std::span<const WindowForm* const> for
                                           std::string_view desktop_entry) {
     if (!qApp) {
         start_application();
+        install_accessibility();
         // Before any window exists: a Wayland compositor is told it as each
         // window is made. (X11 desktops match windows by their class, which
         // the desktop entry names.)

@@ -222,9 +222,11 @@ class StallWitness:
 
 
 class Desktop:
-    def __init__(self, width=1920, height=1080, sound=True, wm=True):
+    def __init__(self, width=1920, height=1080, sound=True, wm=True, accessibility=False):
         self.width, self.height = width, height
         self.sound, self.wm = sound, wm
+        self.accessibility = accessibility
+        self._a11y_bus = None
         self._procs = []
         self._tmp = None
         self._grabber = None
@@ -263,6 +265,9 @@ class Desktop:
             self._start_wm()
         if self.sound:
             self._start_sound()
+        if self.accessibility:
+            self._start_session_bus()
+            self.start_accessibility_bus()
 
     def _start_x(self):
         read_fd, write_fd = os.pipe()
@@ -329,6 +334,57 @@ class Desktop:
         wait_for(lambda: os.path.exists(socket), 10, 0.05, "pulseaudio socket")
         self.env["PULSE_SERVER"] = "unix:" + socket
         self.run(["pactl", "set-default-sink", SINK])
+
+    def _start_session_bus(self):
+        """A session bus of the desktop's own, which the accessibility bus is found
+        through (its name org.a11y.Bus)."""
+        read_fd, write_fd = os.pipe()
+        proc = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_fd}"],
+            pass_fds=(write_fd,), env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self._procs.append(proc)
+        os.close(write_fd)
+        with os.fdopen(read_fd, "rb") as pipe:
+            address = pipe.readline().decode().strip()
+        if not address:
+            raise HarnessError("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # Programs of this desktop offer their accessibility tree without a
+        # screen reader having asked for it first.
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+    def start_accessibility_bus(self):
+        """The AT-SPI bus, as a desktop session starts it: its launcher owns
+        org.a11y.Bus on the session bus and runs the bus itself."""
+        proc = subprocess.Popen(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self._procs.append(proc)
+        self._a11y_bus = proc
+
+        def owned():
+            # Asked of the session bus, not of org.a11y.Bus: a call to that name
+            # before the launcher owns it would have the session bus start a
+            # launcher of its own, outside this one's process group.
+            out = subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.a11y.Bus"], env=self.env, capture_output=True, text=True)
+            return out.returncode == 0 and "boolean true" in out.stdout
+
+        wait_for(owned, 15, 0.05, "the accessibility bus")
+
+    def stop_accessibility_bus(self):
+        """Ends the AT-SPI bus with everything on it (the launcher, its bus, the
+        registry), as when a desktop session's accessibility goes away."""
+        proc, self._a11y_bus = self._a11y_bus, None
+        if proc is None:
+            return
+        # The bus and the registry run in the launcher's process group.
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
 
     def close(self):
         if self._grabber:

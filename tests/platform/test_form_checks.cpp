@@ -28,6 +28,13 @@ ControlForm of_kind(std::string_view name, ControlKind kind, std::string_view pa
     return c;
 }
 
+ControlForm told_as(std::string_view name, ControlKind kind, AccessibleRole role,
+                    std::string_view parent = "") {
+    ControlForm c = of_kind(name, kind, parent);
+    c.accessible.role = role;
+    return c;
+}
+
 struct Broken {
     std::string name;
     std::vector<ControlForm> controls;
@@ -44,6 +51,18 @@ std::vector<Broken> broken_forms() {
         {"two controls of one name", {box("a"), box("a")}, {}, "控件名称重复：a"},
         {"a control without a name", {box("")}, {}, "有控件没有名称"},
         {"a control without a size", {no_size}, {}, "控件 a 的尺寸不是正数"},
+        {"a toolkit button told as a link",
+         {told_as("b", ControlKind::button, AccessibleRole::link)},
+         {},
+         "控件 b 的种类不能呈现为所给的无障碍角色"},
+        {"an edit box told as a push button",
+         {told_as("e", ControlKind::edit_box, AccessibleRole::push_button)},
+         {},
+         "控件 e 的种类不能呈现为所给的无障碍角色"},
+        {"a picture box told as a label",
+         {told_as("p", ControlKind::picture_box, AccessibleRole::label)},
+         {},
+         "控件 p 的种类不能呈现为所给的无障碍角色"},
         {"an unknown parent", {box("a", "nowhere")}, {}, "控件 a 的父控件 nowhere 不存在"},
         {"a label as parent",
          {of_kind("l", ControlKind::label), box("a", "l")},
@@ -90,9 +109,12 @@ std::vector<Broken> broken_forms() {
     };
 }
 
-// A form every check takes: a card slot's three controls, a press on the cover.
-const std::array<ControlForm, 3> sound_controls{
-    box("face"), box("cover", "face"), of_kind("prize", ControlKind::transparent_label, "face")};
+// A form every check takes: a card slot's three controls and a link, a press on
+// the cover, each told to assistive technology as what it is to the operator.
+const std::array<ControlForm, 4> sound_controls{
+    box("face"), told_as("cover", ControlKind::picture_box, AccessibleRole::push_button, "face"),
+    told_as("prize", ControlKind::transparent_label, AccessibleRole::label, "face"),
+    told_as("link", ControlKind::transparent_label, AccessibleRole::link)};
 const std::array<Binding, 2> sound_bindings{
     {{"cover", EventKind::left_press, handler, 1}, {"", EventKind::created, handler, 0}}};
 const WindowForm sound{.name = "Sound",

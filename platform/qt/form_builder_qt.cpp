@@ -82,7 +82,7 @@ QWidget* build_with_parent(FormWindow* window, std::size_t i, int depth) {
     if (window->controls[i])
         return window->controls[i];
     const ControlForm& c = window->form.controls[i];
-    QWidget* parent = window;
+    QWidget* parent = window->stage;
     if (!c.parent.empty()) {
         const int p = control_index(window->form, c.parent);
         if (p < 0 || depth > int(window->form.controls.size()))
@@ -109,6 +109,7 @@ FormWindow* build_window(const WindowForm& form) {
     w->setPalette(p);
     w->setAutoFillBackground(true);
     w->installEventFilter(w);
+    w->stage->setGeometry(0, 0, form.outer_width, form.outer_height);
 
     w->controls.assign(form.controls.size(), nullptr);
     for (std::size_t i = 0; i < form.controls.size(); ++i) {

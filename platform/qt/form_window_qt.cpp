@@ -1,5 +1,7 @@
 #include "platform/qt/form_window_qt.h"
 
+#include "platform/qt/projector_view_qt.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,7 +9,13 @@
 
 #include <algorithm>
 
-FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f) {}
+FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f), stage(new QWidget(this)) {
+    // The window's own background shows through: in the projector view it
+    // fills the margins around the stage.
+    stage->setObjectName(QStringLiteral("stage"));
+    if (form.projector_view)
+        projector = new ProjectorView(this);
+}
 
 int FormWindow::control_index(const QObject* widget) const {
     const auto it = std::find(controls.begin(), controls.end(), widget);
@@ -34,6 +42,14 @@ void FormWindow::set_caption(const QString& caption) {
 void FormWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     emit close_requested();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (projector)
+        projector->fit();
+    else
+        stage->setGeometry(rect());
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -71,9 +87,22 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
         move_focus(false);
         return true;
     case Qt::Key_Escape:
-        if (shift || !form.esc_closes)
+        if (shift)
+            return false;
+        // In front of a room a reflex Esc leaves the projector view, never
+        // the program with its typed lists.
+        if (projector && projector->on()) {
+            projector->leave();
+            return true;
+        }
+        if (!form.esc_closes)
             return false;
         close();
+        return true;
+    case Qt::Key_F11:
+        if (shift || !projector)
+            return false;
+        projector->toggle();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -8,12 +8,19 @@
 
 #include <vector>
 
+class ProjectorView;
+
 class FormWindow : public QWidget {
     Q_OBJECT
   public:
     explicit FormWindow(const WindowForm& form);
 
     const WindowForm& form;
+    // The parent of the controls that lie on the client area: the whole client
+    // area in the window, the board scaled and centred in the projector view.
+    QWidget* stage;
+    // Only for a form with the projector view.
+    ProjectorView* projector = nullptr;
     // One widget per control of the form, in the form's order.
     std::vector<QWidget*> controls;
     // The controls that Tab visits, in the order it visits them.
@@ -39,6 +46,7 @@ class FormWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The window watches its own controls: key rules and left presses.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

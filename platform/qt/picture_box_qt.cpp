@@ -34,21 +34,38 @@ GifFrame& frame_in_hand() {
     return frame;
 }
 
-void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement) {
+// Where the picture goes in a box of the form's size.
+QRect placed(QSize image, QSize box, Placement placement) {
+    if (placement == Placement::top_left)
+        return QRect(QPoint(0, 0), image);
+    QSize size = image;
+    if (size.width() > box.width() || size.height() > box.height())
+        size.scale(box, Qt::KeepAspectRatio);
+    return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
+                 size);
+}
+
+// view is the factor of the projector view (1 in the window), widget the box's
+// own size there.
+void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement, qreal view,
+                 QSize widget) {
+    const QRect target = placed(image.size(), box, placement);
+    if (view != 1.0) {
+        // A picture that fills the box fills it to the last pixel, whatever
+        // the rounding of the box's edges.
+        const QRectF to = target == QRect(QPoint(0, 0), box)
+                              ? QRectF(QPointF(0, 0), QSizeF(widget))
+                              : QRectF(target.x() * view, target.y() * view, target.width() * view,
+                                       target.height() * view);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(to, image);
+        return;
+    }
     // On a desktop scaled by a fraction (120 dpi is 1.25) a pixel of the picture
     // covers one device pixel here and two there: smoothing spreads it evenly.
     const qreal scale = painter.device()->devicePixelRatioF();
     if (scale != std::floor(scale))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (placement == Placement::top_left) {
-        painter.drawImage(0, 0, image);
-        return;
-    }
-    QSize size = image.size();
-    if (size.width() > box.width() || size.height() > box.height())
-        size.scale(box, Qt::KeepAspectRatio);
-    const QRect target(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
-                       size);
     if (target.size() == image.size()) {
         painter.drawImage(target.topLeft(), image);
     } else {
@@ -66,6 +83,8 @@ void set_frame_probe(FrameProbe probe) {
 struct PictureBox::State {
     QColor background;
     Placement placement;
+    qreal view = 1.0;
+    QSize form_size;
 
     // Interface thread only.
     QImage still;
@@ -156,8 +175,16 @@ void PictureBox::set_picture(ByteBlock block) {
     update();
 }
 
+void PictureBox::set_view_scale(qreal factor, QSize form_size) {
+    state_->view = factor;
+    state_->form_size = form_size;
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     State& s = *state_;
+    if (s.view == 1.0)
+        s.form_size = size();
     if (s.pending) {
         s.pending = false;
         s.pass = 0;
@@ -171,14 +198,14 @@ void PictureBox::paintEvent(QPaintEvent*) {
     std::lock_guard lock(s.mutex);
     if (s.has_frame) {
         s.show_still(QImage());
-        draw_placed(painter, s.composite, size(), s.placement);
+        draw_placed(painter, s.composite, s.form_size, s.placement, s.view, size());
     } else if (s.no_frames) {
         s.show_still(QImage());
     } else {
         if (!s.still_file.empty())
             s.show_still(shared_image_from_png(s.still_file));
         if (!s.still.isNull())
-            draw_placed(painter, s.still, size(), s.placement);
+            draw_placed(painter, s.still, s.form_size, s.placement, s.view, size());
     }
 }
 

@@ -22,6 +22,10 @@ class PictureBox : public QWidget {
     // animation before it returns: no frame of it is drawn later.
     void set_picture(ByteBlock block);
 
+    // The box is shown factor times its form size (form_size): its picture is
+    // drawn smoothly to that size. 1 in the window.
+    void set_view_scale(qreal factor, QSize form_size);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -32,6 +32,8 @@ class PictureBox : public QWidget {
   private:
     struct State; // shared with the thread that runs the animations
     std::optional<std::chrono::steady_clock::time_point> frame_step();
+    // Has the part of the box that shows this rectangle of the picture repainted.
+    void update_scaled(QRect changed);
     void stop_animation(); // tells the animation to stop and waits until it has
     std::unique_ptr<State> state_;
 };

@@ -15,29 +15,9 @@ from board import ENTRY_LIST, LABEL, PRESET_OUTER, SLOTS, Board, egg_point, is_b
 from board import is_yellow
 from desktop import Desktop, HarnessError, kill, wait_for
 from glyphs import ink_box
+from projector import View
 
 SHOTS = "/tmp"
-
-
-class View:
-    """Where the board's client area of size (cw, ch) lands in the view on a
-    screen (x, y, w, h)."""
-
-    def __init__(self, client, screen):
-        cw, ch = client
-        sx, sy, sw, sh = screen
-        self.factor = min(sw / cw, sh / ch)
-        self.width, self.height = round(cw * self.factor), round(ch * self.factor)
-        self.left = sx + (sw - self.width) // 2
-        self.top = sy + (sh - self.height) // 2
-
-    def at(self, x, y):
-        return self.left + round(x * self.factor), self.top + round(y * self.factor)
-
-    def rect(self, x, y, w, h):
-        left, top = self.at(x, y)
-        right, bottom = self.at(x + w, y + h)
-        return left, top, right - left, bottom - top
 
 
 def card_rect_point(slot, x, y):

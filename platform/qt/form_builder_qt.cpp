@@ -3,6 +3,7 @@
 #include "platform/core/forms.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/picture_box_qt.h"
+#include "platform/qt/projector_view_qt.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/qt/transparent_label_qt.h"
 #include "platform/x11/window_xcb.h"
@@ -142,7 +143,9 @@ void place_window(FormWindow* w) {
     const QMarginsF frame = QMarginsF(e.left, e.top, e.right, e.bottom) / ratio;
     const int client_w = std::max(1, qRound(w->form.outer_width - frame.left() - frame.right()));
     const int client_h = std::max(1, qRound(w->form.outer_height - frame.top() - frame.bottom()));
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = ProjectorView::screen_in_view();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
     const int outer_x = area.x() + (area.width() - w->form.outer_width) / 2;
     const int outer_y = area.y() + (area.height() - w->form.outer_height) / 2;

@@ -38,6 +38,9 @@ QRect scaled(const QRect& r, qreal factor) {
                  QPoint(at(r.left() + r.width()) - 1, at(r.top() + r.height()) - 1));
 }
 
+// Every window's view, for screen_in_view.
+std::vector<const ProjectorView*> views;
+
 QScreen* screen_of(const QWidget* window) {
     if (QScreen* s = QGuiApplication::screenAt(window->frameGeometry().center()))
         return s;
@@ -54,6 +57,18 @@ ProjectorView::ProjectorView(FormWindow* window) : QObject(window), window_(wind
             leave();
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ProjectorView::screen_gone);
+    views.push_back(this);
+}
+
+ProjectorView::~ProjectorView() {
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+QScreen* ProjectorView::screen_in_view() {
+    for (const ProjectorView* view : views)
+        if (view->state_ == State::shown && view->screen_)
+            return view->screen_;
+    return nullptr;
 }
 
 void ProjectorView::toggle() {

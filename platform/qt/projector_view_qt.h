@@ -18,6 +18,12 @@ class ProjectorView : public QObject {
     Q_OBJECT
   public:
     explicit ProjectorView(FormWindow* window);
+    ~ProjectorView() override;
+
+    // The screen a projector view is shown on, if one is: the windows opened
+    // meanwhile (the preset window) are centred there, above it, rather than
+    // on another screen that nobody in the room looks at.
+    static QScreen* screen_in_view();
 
     // Asked for or shown: Esc and F11 then return to the window.
     bool on() const { return state_ != State::window; }

@@ -244,6 +244,19 @@ class TwoScreensTest(ProjectorTest):
                 shot.save_png(os.path.join(SHOTS, f"eggdraw-projector-screen-{screen[0]}.png"))
                 for slot in SLOTS:
                     self.assertTrue(is_gold(shot.pixel(*view.at(*egg_point(slot)))))
+                # F1 opens the preset window above the view, on its screen.
+                before = self.desktop.windows(self.proc.pid)
+                self.desktop.key("F1")
+                preset = self.new_windows(before)[0]
+                px, py, pw, ph = self.desktop.outer_geometry(preset)
+                self.assertEqual((pw, ph), PRESET_OUTER)
+                sx, sy, sw, sh = screen
+                self.assertTrue(sx <= px and px + pw <= sx + sw and sy <= py and py + ph <= sy + sh,
+                                f"the preset window {px, py} lies on the view's screen {screen}")
+                self.assert_above_board(preset)
+                self.desktop.key("Escape")
+                wait_for(lambda: preset not in self.desktop.windows(self.proc.pid), 5, 0.05,
+                         "the preset window to close")
                 self.leave_view()
 
     def test_a_screen_unplugged_in_the_view_brings_the_window_back_with_its_lists(self):

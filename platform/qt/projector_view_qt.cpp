@@ -102,6 +102,10 @@ void ProjectorView::enter() {
 }
 
 void ProjectorView::leave() {
+    leave_for(nullptr);
+}
+
+void ProjectorView::leave_for(const QScreen* gone) {
     if (!on())
         return;
     refusal_.stop();
@@ -109,12 +113,20 @@ void ProjectorView::leave() {
     window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
     window_->setFixedSize(base_);
     // The window comes back where it was, or, when that screen has gone,
-    // centred on the one that is left.
+    // centred on one that is left.
     QRect place = normal_;
-    if (!QGuiApplication::screenAt(place.center())) {
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            place.moveCenter(primary->geometry().center());
+    QScreen* home = nullptr;
+    QScreen* left = nullptr;
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s == gone)
+            continue;
+        if (!left || s == QGuiApplication::primaryScreen())
+            left = s;
+        if (s->geometry().contains(place.center()))
+            home = s;
     }
+    if (!home && left)
+        place.moveCenter(left->geometry().center());
     window_->setGeometry(place);
     lay_out(1.0);
     if (focus_)
@@ -172,5 +184,5 @@ void ProjectorView::screen_gone(QScreen* screen) {
     // A projector unplugged: the board comes back as a window, on a screen
     // that is left, with everything in it.
     if (on() && (screen_.isNull() || screen_ == screen))
-        leave();
+        leave_for(screen);
 }

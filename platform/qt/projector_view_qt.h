@@ -42,6 +42,8 @@ class ProjectorView : public QObject {
   private:
     enum class State { window, asked, shown };
     void lay_out(qreal factor);
+    // leave(), with gone a screen on its way out, which the toolkit may still list.
+    void leave_for(const QScreen* gone);
     void screen_gone(QScreen* screen);
 
     FormWindow* window_;

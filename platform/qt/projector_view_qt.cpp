@@ -156,7 +156,6 @@ void ProjectorView::fit() {
 }
 
 void ProjectorView::lay_out(qreal factor) {
-    factor_ = factor;
     const WindowForm& form = window_->form;
     for (std::size_t i = 0; i < window_->controls.size(); ++i) {
         QWidget* control = window_->controls[i];

@@ -36,9 +36,6 @@ class ProjectorView : public QObject {
     // The client area has its new size: the stage and its controls follow.
     void fit();
 
-    // The factor the controls are laid out at: 1 in the window.
-    qreal factor() const { return factor_; }
-
   private:
     enum class State { window, asked, shown };
     void lay_out(qreal factor);
@@ -48,7 +45,6 @@ class ProjectorView : public QObject {
 
     FormWindow* window_;
     State state_ = State::window;
-    qreal factor_ = 1.0;
     QRect normal_; // the window's client geometry before the view
     QSize base_;   // its client size, the size the controls' form places fill
     QPointer<QScreen> screen_;

@@ -11,18 +11,13 @@ import os
 import time
 import unittest
 
-from board import ENTRY_LIST, LABEL, PRESET_OUTER, SLOTS, Board, egg_point, is_blue_text, is_gold
-from board import is_yellow
+from board import (ENTRY_LIST, LABEL, PRESET_OUTER, SLOTS, Board, card_point, egg_point,
+                   is_blue_text, is_gold, is_yellow)
 from desktop import Desktop, HarnessError, kill, wait_for
 from glyphs import ink_box
 from projector import View
 
 SHOTS = "/tmp"
-
-
-def card_rect_point(slot, x, y):
-    left, top = SLOTS[slot]
-    return left + x, top + y
 
 
 def ink_size(region):
@@ -132,7 +127,7 @@ class OneScreenTest(ProjectorTest):
         self.type_entries("MMMMM", (x + ENTRY_LIST[0] + 40, y + 200))
         d.click(x + egg_point(1)[0], y + egg_point(1)[1])
         self.wait_open((x + egg_point(1)[0], y + egg_point(1)[1]), 1)
-        lx, ly = card_rect_point(1, *LABEL[:2])
+        lx, ly = card_point(1, *LABEL[:2])
         in_window = ink_size(d.grab(x + lx, y + ly, LABEL[2], LABEL[3]))
         self.assertIsNotNone(in_window, "the drawn entry shows in the window")
 
@@ -148,7 +143,7 @@ class OneScreenTest(ProjectorTest):
             self.assertTrue(is_gold(shot.pixel(*view.at(*egg_point(slot)))), f"egg {slot}")
         self.assertFalse(is_gold(shot.pixel(*view.at(*egg_point(1)))), "card 1 stays open")
         # The entry is drawn anew with a font of the view's size, not left small.
-        scaled = ink_size(shot.region(*view.rect(*card_rect_point(1, *LABEL[:2]), *LABEL[2:])))
+        scaled = ink_size(shot.region(*view.rect(*card_point(1, *LABEL[:2]), *LABEL[2:])))
         self.assertIsNotNone(scaled)
         for got, was in zip(scaled, in_window):
             self.assertGreater(got, was * view.factor * 0.75, (scaled, in_window, view.factor))
@@ -158,7 +153,7 @@ class OneScreenTest(ProjectorTest):
         egg = view.at(*egg_point(5))
         self.click(egg)
         self.wait_open(egg, 5)
-        drawn = ink_size(d.grab(*view.rect(*card_rect_point(5, *LABEL[:2]), *LABEL[2:])))
+        drawn = ink_size(d.grab(*view.rect(*card_point(5, *LABEL[:2]), *LABEL[2:])))
         self.assertIsNotNone(drawn, "card 5 shows its entry")
         self.assertGreater(drawn[1], in_window[1] * view.factor * 0.75)
         for slot in (2, 3, 4, 6):
@@ -178,7 +173,8 @@ class OneScreenTest(ProjectorTest):
         self.leave_view()
         d.type_text("j")
         self.assertEqual(self.entry_list_text(), "MMMMM\niij", "the entry list keeps the focus")
-        self.assertFalse(is_gold(d.grab(x + egg_point(5)[0], y + egg_point(5)[1], 1, 1).pixel(0, 0)),
+        card5 = (x + egg_point(5)[0], y + egg_point(5)[1])
+        self.assertFalse(is_gold(d.grab(*card5, 1, 1).pixel(0, 0)),
                          "card 5 is still open in the window")
         back = ink_size(d.grab(x + lx, y + ly, LABEL[2], LABEL[3]))
         self.assertEqual(back, in_window, "the entry is drawn at the window's size again")
@@ -307,7 +303,7 @@ class SmallScreenTest(ProjectorTest):
         self.click(egg)
         self.wait_open(egg, 6)
         self.assertIsNotNone(ink_size(self.desktop.grab(
-            *view.rect(*card_rect_point(6, *LABEL[:2]), *LABEL[2:]))), "card 6 shows its entry")
+            *view.rect(*card_point(6, *LABEL[:2]), *LABEL[2:]))), "card 6 shows its entry")
         self.leave_view("Escape")
 
 

@@ -58,6 +58,14 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         return apply_key_rules(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == held_key_) {
+            held_released_ = !key->isAutoRepeat();
+            held_released_at_ = key->timestamp();
+        }
+        return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // A quick second press is a press like the first.
@@ -79,6 +87,15 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const bool shift = mods & Qt::ShiftModifier;
+    if (key->key() == held_key_) {
+        // The keyboard repeats a held key as a release and a press of the
+        // same moment, which the toolkit does not always mark as a repeat.
+        if (key->isAutoRepeat() || !held_released_ || key->timestamp() == held_released_at_) {
+            held_released_ = false;
+            return true;
+        }
+        held_key_ = 0;
+    }
     switch (key->key()) {
     case Qt::Key_Tab:
         move_focus(!shift);
@@ -90,9 +107,11 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
         if (shift)
             return false;
         // In front of a room a reflex Esc leaves the projector view, never
-        // the program with its typed lists.
+        // the program with its typed lists: not even when it is held down
+        // and repeats.
         if (projector && projector->on()) {
             projector->leave();
+            hold(Qt::Key_Escape);
             return true;
         }
         if (!form.esc_closes)
@@ -102,7 +121,9 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
     case Qt::Key_F11:
         if (shift || !projector)
             return false;
+        // F11 held down toggles once.
         projector->toggle();
+        hold(Qt::Key_F11);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -111,6 +132,11 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
     default:
         return false;
     }
+}
+
+void FormWindow::hold(int key) {
+    held_key_ = key;
+    held_released_ = false;
 }
 
 void FormWindow::move_focus(bool forward) {

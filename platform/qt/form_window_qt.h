@@ -52,5 +52,12 @@ class FormWindow : public QWidget {
 
   private:
     bool apply_key_rules(QKeyEvent* key);
+    // A key held down that has done its one thing (F11 toggled the projector
+    // view, Esc left it): its repeats do nothing more until it is released.
+    void hold(int key);
+    int held_key_ = 0;
+    bool held_released_ = false;
+    quint64 held_released_at_ = 0; // the release's time, from the X server
+
     void move_focus(bool forward);
 };

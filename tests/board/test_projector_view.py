@@ -195,8 +195,23 @@ class OneScreenTest(ProjectorTest):
                 self.enter_view(self.screen)
                 self.leave_view("Escape")
                 self.assertIsNone(self.proc.poll(), "Esc in the view leaves the program running")
+        # Held down, F11 toggles once and Esc, repeating, only leaves the view.
+        self.hold("F11")
+        self.wait_geometry(self.screen, "the view after F11 held down")
+        self.assertEqual(self.geometry(), self.screen, "a held F11 did not toggle back")
+        self.hold("Escape")
+        self.wait_geometry(self.window, "the window after Esc held down")
+        time.sleep(0.5)
+        self.assertIsNone(self.proc.poll(), "a held Esc leaves the program running")
         self.desktop.key("Escape")
         self.assertEqual(self.board.exit_code(), 0)
+
+    def hold(self, key, seconds=1.5):
+        """Holds a key down long enough for the keyboard to repeat it many times."""
+        self.desktop.run(["xdotool", "keydown", key])
+        time.sleep(seconds)
+        self.desktop.run(["xdotool", "keyup", key])
+        time.sleep(0.5)
 
     def test_f1_opens_the_preset_window_above_the_view_at_its_own_size(self):
         view = self.enter_view(self.screen)

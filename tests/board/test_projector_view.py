@@ -185,7 +185,7 @@ class OneScreenTest(ProjectorTest):
                                            1).pixel(0, 0)), f"egg {slot} back after the restart")
 
     def test_esc_in_the_view_returns_to_the_window_and_esc_in_the_window_closes(self):
-        for focus in ("entry list", "restart button"):
+        for focus in ("entry list", "preset list, by Tab"):
             with self.subTest(focus=focus):
                 x, y, _, _ = self.window
                 if focus == "entry list":

@@ -230,6 +230,9 @@ const WindowForm BoardWindow{
     .outer_height = 533,
     .background = yellow,
     .esc_closes = true,
+    // In front of a room, on a projector: a reflex Esc there leaves the view
+    // and keeps the typed lists.
+    .projector_view = true,
     .controls = board_controls,
     .bindings = board_bindings,
     .accessible = {.name = "砸金蛋抽奖"},

@@ -110,6 +110,10 @@ struct WindowForm {
     int outer_width = 0, outer_height = 0; // frame and title bar included
     Colour background = button_face;
     bool esc_closes = true;
+    // F11 toggles a view of the client area scaled up (or down) to fill the
+    // screen the window is on; Esc then returns to the window instead of
+    // closing it.
+    bool projector_view = false;
     std::span<const ControlForm> controls; // in form order: this order decides stacking and Tab
     std::span<const Binding> bindings;
     Accessible accessible{};

@@ -150,12 +150,23 @@ class FormAccessible : public QAccessibleWidget {
     }
 };
 
+// The stage that carries a window's controls (and scales them in the
+// projector view): a plain pane to a reader, which meets only the controls on
+// it that their forms let it meet.
+bool is_stage(const QWidget* widget) {
+    const auto* window = qobject_cast<const FormWindow*>(widget->parentWidget());
+    return window && window->stage == widget;
+}
+
 QAccessibleInterface* form_accessible(const QString& class_name, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
     const bool ours = class_name == QLatin1String(FormWindow::staticMetaObject.className()) ||
                       class_name == QLatin1String(PictureBox::staticMetaObject.className()) ||
-                      class_name == QLatin1String(TransparentLabel::staticMetaObject.className());
-    auto* widget = qobject_cast<QWidget*>(object);
-    return ours && widget ? new FormAccessible(widget) : nullptr;
+                      class_name == QLatin1String(TransparentLabel::staticMetaObject.className()) ||
+                      is_stage(widget);
+    return ours ? new FormAccessible(widget) : nullptr;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/qt/accessibility_qt.h"
 #include "platform/qt/edit_box_qt.h"
 #include "platform/qt/picture_box_qt.h"
+#include "platform/qt/projector_view_qt.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/qt/transparent_label_qt.h"
 #include "platform/x11/window_xcb.h"
@@ -86,7 +87,7 @@ QWidget* build_with_parent(FormWindow* window, std::size_t i, int depth) {
     if (window->controls[i])
         return window->controls[i];
     const ControlForm& c = window->form.controls[i];
-    QWidget* parent = window;
+    QWidget* parent = window->stage;
     if (!c.parent.empty()) {
         const int p = control_index(window->form, c.parent);
         if (p < 0 || depth > int(window->form.controls.size()))
@@ -113,6 +114,7 @@ FormWindow* build_window(const WindowForm& form) {
     w->setPalette(p);
     w->setAutoFillBackground(true);
     w->installEventFilter(w);
+    w->stage->setGeometry(0, 0, form.outer_width, form.outer_height);
 
     w->controls.assign(form.controls.size(), nullptr);
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
@@ -145,7 +147,9 @@ void place_window(FormWindow* w) {
     const QMarginsF frame = QMarginsF(e.left, e.top, e.right, e.bottom) / ratio;
     const int client_w = std::max(1, qRound(w->form.outer_width - frame.left() - frame.right()));
     const int client_h = std::max(1, qRound(w->form.outer_height - frame.top() - frame.bottom()));
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = ProjectorView::screen_in_view();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
     const int outer_x = area.x() + (area.width() - w->form.outer_width) / 2;
     const int outer_y = area.y() + (area.height() - w->form.outer_height) / 2;

@@ -8,5 +8,6 @@
 FormWindow* build_window(const WindowForm& form);
 
 // Sizes the window so that its outer size, frame included, is the form's, and
-// centres it on the screen with the remainder dropped.
+// centres it on the screen with the remainder dropped: the screen of a
+// projector view while one is shown, else the primary one.
 void place_window(FormWindow* window);

@@ -1,5 +1,7 @@
 #include "platform/qt/form_window_qt.h"
 
+#include "platform/qt/projector_view_qt.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,7 +10,13 @@
 
 #include <algorithm>
 
-FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f) {}
+FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f), stage(new QWidget(this)) {
+    // The window's own background shows through: in the projector view it
+    // fills the margins around the stage.
+    stage->setObjectName(QStringLiteral("stage"));
+    if (form.projector_view)
+        projector = new ProjectorView(this);
+}
 
 int FormWindow::control_index(const QObject* widget) const {
     const auto it = std::find(controls.begin(), controls.end(), widget);
@@ -53,12 +61,28 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     emit close_requested();
 }
 
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (projector)
+        projector->fit();
+    else
+        stage->setGeometry(rect());
+}
+
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     if (gone)
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
         return apply_key_rules(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == held_key_) {
+            held_released_ = !key->isAutoRepeat();
+            held_released_at_ = key->timestamp();
+        }
+        return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // A quick second press is a press like the first.
@@ -80,6 +104,15 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const bool shift = mods & Qt::ShiftModifier;
+    if (key->key() == held_key_) {
+        // The keyboard repeats a held key as a release and a press of the
+        // same moment, which the toolkit does not always mark as a repeat.
+        if (key->isAutoRepeat() || !held_released_ || key->timestamp() == held_released_at_) {
+            held_released_ = false;
+            return true;
+        }
+        held_key_ = 0;
+    }
     switch (key->key()) {
     case Qt::Key_Tab:
         move_focus(!shift);
@@ -88,9 +121,26 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
         move_focus(false);
         return true;
     case Qt::Key_Escape:
-        if (shift || !form.esc_closes)
+        if (shift)
+            return false;
+        // In front of a room a reflex Esc leaves the projector view, never
+        // the program with its typed lists: not even when it is held down
+        // and repeats.
+        if (projector && projector->on()) {
+            projector->leave();
+            hold(Qt::Key_Escape);
+            return true;
+        }
+        if (!form.esc_closes)
             return false;
         close();
+        return true;
+    case Qt::Key_F11:
+        if (shift || !projector)
+            return false;
+        // F11 held down toggles once.
+        projector->toggle();
+        hold(Qt::Key_F11);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -99,6 +149,11 @@ bool FormWindow::apply_key_rules(QKeyEvent* key) {
     default:
         return false;
     }
+}
+
+void FormWindow::hold(int key) {
+    held_key_ = key;
+    held_released_ = false;
 }
 
 void FormWindow::move_focus(bool forward) {

@@ -8,12 +8,19 @@
 
 #include <vector>
 
+class ProjectorView;
+
 class FormWindow : public QWidget {
     Q_OBJECT
   public:
     explicit FormWindow(const WindowForm& form);
 
     const WindowForm& form;
+    // The parent of the controls that lie on the client area: the whole client
+    // area in the window, the board scaled and centred in the projector view.
+    QWidget* stage;
+    // Only for a form with the projector view.
+    ProjectorView* projector = nullptr;
     // One widget per control of the form, in the form's order.
     std::vector<QWidget*> controls;
     // The controls that Tab visits, in the order it visits them.
@@ -43,10 +50,18 @@ class FormWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The window watches its own controls: key rules and left presses.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     bool apply_key_rules(QKeyEvent* key);
+    // A key held down that has done its one thing (F11 toggled the projector
+    // view, Esc left it): its repeats do nothing more until it is released.
+    void hold(int key);
+    int held_key_ = 0;
+    bool held_released_ = false;
+    quint64 held_released_at_ = 0; // the release's time, from the X server
+
     void move_focus(bool forward);
 };

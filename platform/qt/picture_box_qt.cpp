@@ -9,11 +9,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -34,21 +36,70 @@ GifFrame& frame_in_hand() {
     return frame;
 }
 
-void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement) {
+// Where the picture goes in a box of the form's size.
+QRect placed(QSize image, QSize box, Placement placement) {
+    if (placement == Placement::top_left)
+        return QRect(QPoint(0, 0), image);
+    QSize size = image;
+    if (size.width() > box.width() || size.height() > box.height())
+        size.scale(box, Qt::KeepAspectRatio);
+    return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
+                 size);
+}
+
+// Where a picture placed in a box of the form's size lies in the box shown
+// view times larger (widget is its size there): a picture that fills the box
+// fills it to the last pixel, whatever the rounding of the box's edges.
+QRectF placed_in_view(QSize image, QSize box, Placement placement, qreal view, QSize widget) {
+    const QRect target = placed(image, box, placement);
+    if (target == QRect(QPoint(0, 0), box))
+        return QRectF(QPointF(0, 0), QSizeF(widget));
+    return QRectF(target.x() * view, target.y() * view, target.width() * view,
+                  target.height() * view);
+}
+
+// A still picture at the size the view shows it, scaled once for all the boxes
+// that show it (six faces, six covers), not at every repaint. Interface thread only.
+QImage scaled_still(const QImage& image, QSize size) {
+    struct Entry {
+        qint64 key;
+        QSize size;
+        QImage scaled;
+    };
+    static std::vector<Entry> entries; // the most recent last
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->key == image.cacheKey() && it->size == size) {
+            std::rotate(it, it + 1, entries.end());
+            return entries.back().scaled;
+        }
+    // Two pictures at one size at a time; a new factor drops the old sizes.
+    if (entries.size() >= 2)
+        entries.erase(entries.begin());
+    entries.push_back({image.cacheKey(), size,
+                       image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
+    return entries.back().scaled;
+}
+
+// view is the factor of the projector view (1 in the window), widget the box's
+// own size there; still: the image is a still picture, worth keeping scaled.
+void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement, qreal view,
+                 QSize widget, bool still = false) {
+    if (view != 1.0) {
+        const QRectF to = placed_in_view(image.size(), box, placement, view, widget);
+        if (still && to == QRectF(to.toRect())) {
+            painter.drawImage(to.topLeft(), scaled_still(image, to.toRect().size()));
+            return;
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(to, image);
+        return;
+    }
+    const QRect target = placed(image.size(), box, placement);
     // On a desktop scaled by a fraction (120 dpi is 1.25) a pixel of the picture
     // covers one device pixel here and two there: smoothing spreads it evenly.
     const qreal scale = painter.device()->devicePixelRatioF();
     if (scale != std::floor(scale))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (placement == Placement::top_left) {
-        painter.drawImage(0, 0, image);
-        return;
-    }
-    QSize size = image.size();
-    if (size.width() > box.width() || size.height() > box.height())
-        size.scale(box, Qt::KeepAspectRatio);
-    const QRect target(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
-                       size);
     if (target.size() == image.size()) {
         painter.drawImage(target.topLeft(), image);
     } else {
@@ -66,6 +117,8 @@ void set_frame_probe(FrameProbe probe) {
 struct PictureBox::State {
     QColor background;
     Placement placement;
+    qreal view = 1.0;
+    QSize form_size;
 
     // Interface thread only.
     QImage still;
@@ -153,11 +206,50 @@ void PictureBox::set_picture(ByteBlock block) {
         s.show_still(QImage());
         s.still_file = file;
     }
+    // The animation starts at the next repaint. In the projector view, where a
+    // box is many times the picture's size, a still picture that stays until
+    // the first frame is not drawn and sent to the screen again for it.
+    if (s.pending && last_frame.isNull() && s.view != 1.0)
+        update(0, 0, 1, 1);
+    else
+        update();
+}
+
+void PictureBox::set_view_scale(qreal factor, QSize form_size) {
+    state_->view = factor;
+    state_->form_size = form_size;
     update();
+}
+
+void PictureBox::update_scaled(QRect changed) {
+    State& s = *state_;
+    if (s.view == 1.0) {
+        update();
+        return;
+    }
+    // In the view a frame's rectangle is a small part of a box many times the
+    // picture's size: only that part is drawn and sent to the screen again,
+    // with the pixels around it that smoothing reaches.
+    QSize image;
+    {
+        std::lock_guard lock(s.mutex);
+        image = s.composite.size();
+    }
+    if (image.isEmpty()) {
+        update();
+        return;
+    }
+    const QRectF to = placed_in_view(image, s.form_size, s.placement, s.view, size());
+    const qreal sx = to.width() / image.width(), sy = to.height() / image.height();
+    const QRectF area(to.x() + changed.x() * sx, to.y() + changed.y() * sy, changed.width() * sx,
+                      changed.height() * sy);
+    update(area.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(rect()));
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
     State& s = *state_;
+    if (s.view == 1.0)
+        s.form_size = size();
     if (s.pending) {
         s.pending = false;
         s.pass = 0;
@@ -167,19 +259,28 @@ void PictureBox::paintEvent(QPaintEvent*) {
         animations().start(&s, s.due, [this] { return frame_step(); });
     }
     QPainter painter(this);
-    painter.fillRect(rect(), s.background);
     std::lock_guard lock(s.mutex);
+    const QImage* image = nullptr;
     if (s.has_frame) {
         s.show_still(QImage());
-        draw_placed(painter, s.composite, size(), s.placement);
+        image = &s.composite;
     } else if (s.no_frames) {
         s.show_still(QImage());
     } else {
         if (!s.still_file.empty())
             s.show_still(shared_image_from_png(s.still_file));
         if (!s.still.isNull())
-            draw_placed(painter, s.still, size(), s.placement);
+            image = &s.still;
     }
+    // In the view an opaque picture that fills the box hides its background:
+    // not filling it first spares a box-sized fill at every repaint.
+    const bool hides_background =
+        image && s.view != 1.0 && !image->hasAlphaChannel() &&
+        placed(image->size(), s.form_size, s.placement) == QRect(QPoint(0, 0), s.form_size);
+    if (!hides_background)
+        painter.fillRect(rect(), s.background);
+    if (image)
+        draw_placed(painter, *image, s.form_size, s.placement, s.view, size(), image == &s.still);
 }
 
 void PictureBox::repaint_later() {
@@ -237,7 +338,9 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
                 probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
         }
         // Only the interface thread paints; it shows the composite at its next turn.
-        repaint_later();
+        const QRect changed(frame.left, frame.top, frame.width, frame.height);
+        const auto repaint_frame = [this, changed] { update_scaled(changed); };
+        QMetaObject::invokeMethod(this, repaint_frame, Qt::QueuedConnection);
         s.due = started + std::chrono::milliseconds(frame_time_ms(frame.delay));
         return s.due;
     }

@@ -22,12 +22,18 @@ class PictureBox : public QWidget {
     // animation before it returns: no frame of it is drawn later.
     void set_picture(ByteBlock block);
 
+    // The box is shown factor times its form size (form_size): its picture is
+    // drawn smoothly to that size. 1 in the window.
+    void set_view_scale(qreal factor, QSize form_size);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     struct State; // shared with the thread that runs the animations
     std::optional<std::chrono::steady_clock::time_point> frame_step();
+    // Has the part of the box that shows this rectangle of the picture repainted.
+    void update_scaled(QRect changed);
     void stop_animation(); // tells the animation to stop and waits until it has
     void repaint_later();  // from any thread: the interface thread repaints at its next turn
     std::unique_ptr<State> state_;

@@ -222,7 +222,15 @@ class StallWitness:
 
 
 class Desktop:
-    def __init__(self, width=1920, height=1080, sound=True, wm=True, accessibility=False):
+    def __init__(self, width=1920, height=1080, sound=True, wm=True, accessibility=False,
+                 screens=None):
+        """screens: for several screens side by side, their sizes [(w, h), ...]
+        from left to right, as monitors of one X screen that holds them all
+        (RandR monitors, which the toolkit and openbox take for screens); width
+        and height are then the whole desktop's."""
+        self.screens = list(screens) if screens else [(width, height)]
+        width = sum(w for w, _ in self.screens)
+        height = max(h for _, h in self.screens)
         self.width, self.height = width, height
         self.sound, self.wm = sound, wm
         self.accessibility = accessibility
@@ -289,6 +297,28 @@ class Desktop:
                     raise HarnessError("Xvfb closed its display pipe")
                 number += chunk
         self.env["DISPLAY"] = ":" + number.decode().strip()
+        if len(self.screens) > 1:
+            for i, rect in enumerate(self.screen_rects()):
+                self.set_monitor(f"S{i}", rect, "screen" if i == 0 else "none")
+
+    def screen_rects(self):
+        """The screens' rectangles (x, y, w, h) on the desktop, left to right."""
+        rects, x = [], 0
+        for w, h in self.screens:
+            rects.append((x, 0, w, h))
+            x += w
+        return rects
+
+    def set_monitor(self, name, rect, output="none"):
+        """Adds a monitor (a screen, as programs see it) or moves it."""
+        x, y, w, h = rect
+        # Millimetres as at 96 dpi.
+        geometry = f"{w}/{round(w * 25.4 / 96)}x{h}/{round(h * 25.4 / 96)}+{x}+{y}"
+        self.run(["xrandr", "--setmonitor", name, geometry, output])
+
+    def remove_monitor(self, name):
+        """Takes a screen away, as unplugging a projector does."""
+        self.run(["xrandr", "--delmonitor", name])
 
     def _start_wm(self):
         self._procs.append(subprocess.Popen(

@@ -169,10 +169,24 @@ QAccessibleInterface* form_accessible(const QString& class_name, QObject* object
     return ours ? new FormAccessible(widget) : nullptr;
 }
 
+QtMessageHandler toolkit_messages = nullptr;
+
+// Once the accessibility bus has gone, the toolkit's bridge still hands every
+// key to it first and, when the call fails, warns on the standard error before
+// it delivers the key after all: a line a key for nothing the user can mend.
+void quiet_about_a_lost_accessibility_bus(QtMsgType type, const QMessageLogContext& context,
+                                          const QString& message) {
+    if (type == QtWarningMsg && message.contains(u"QSpiApplication::keyEventError"))
+        return;
+    if (toolkit_messages)
+        toolkit_messages(type, context, message);
+}
+
 } // namespace
 
 void install_accessibility() {
     QAccessible::installFactory(form_accessible);
+    toolkit_messages = qInstallMessageHandler(quiet_about_a_lost_accessibility_bus);
 }
 
 void describe_toolkit_control(QWidget* widget, const ControlForm& form) {

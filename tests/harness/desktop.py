@@ -364,6 +364,15 @@ class Desktop:
             shutil.rmtree(self._tmp, ignore_errors=True)
             self._tmp = None
 
+    def kill_x_server(self):
+        """Ends the X server at once, as a crash of it or a lost remote display
+        does; returns the monotonic time just before it was killed."""
+        x = self._procs[0]
+        gone = time.monotonic()
+        os.killpg(x.pid, signal.SIGKILL)
+        x.wait()
+        return gone
+
     # -- processes --------------------------------------------------------------
 
     def launch(self, argv, env=None, **kwargs):

@@ -413,6 +413,12 @@ class Desktop:
         return [w for w in ids if self._is_top_level(w)]
 
     def _is_top_level(self, wid):
+        if not self.wm:
+            # Nobody sets WM_STATE without a window manager: a top-level window
+            # is then a child of the root window itself.
+            out = self.run(["xwininfo", "-id", str(wid), "-tree"], check=False)
+            parent = out.split("Parent window id:", 1)[-1].split("\n", 1)[0]
+            return "(the root window)" in parent
         out = self.run(["xprop", "-id", str(wid), "WM_STATE"], check=False)
         return "WM_STATE" in out and "not found" not in out
 

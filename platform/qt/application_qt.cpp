@@ -36,14 +36,15 @@ std::string displays_not_opened() {
 // rebuilds its list of them whenever a device comes or goes: a presenter's
 // dongle, a Bluetooth mouse, a second master pointer. Qt 6.8 (Debian 13) dies
 // in that rebuild (SIGSEGV when a master pointer is removed, or a device
-// changes while it is not attached to one); Qt 6.4 (Debian 12) survives the same
-// and keeps XInput 2 here, later versions are taken to be like 6.8. Nothing on
-// the board needs XInput 2: without it the plugin reads the core protocol's
-// pointer and key events, the wheel as buttons 4 and 5, and the X server turns
-// touch and pen into pointer events. The plugin reads its switch once, as it
-// opens its X connection; the switch leaves the environment right after, so
-// nothing the program starts (the forum link's browser) inherits it. A switch
-// the user set already is left as it is.
+// changes while it is not attached to one). Qt 6.4 (Debian 12) survives the
+// same and keeps XInput 2; the versions between are untried and treated like
+// 6.8, as are later ones until one is known to survive. Nothing on the board
+// needs XInput 2: without it the plugin reads the core protocol's pointer and
+// key events, the wheel as buttons 4 and 5, and the X server turns touch and
+// pen into pointer events. The plugin reads its switch once, as it opens its X
+// connection; the switch leaves the environment right after, so nothing the
+// program starts (the forum link's browser) inherits it. A switch the user set
+// already is left as it is.
 class WithoutXInput2WhileStarting {
   public:
     WithoutXInput2WhileStarting()

@@ -182,6 +182,11 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
+void PictureBox::repaint_later() {
+    const auto repaint = [this] { update(); };
+    QMetaObject::invokeMethod(this, repaint, Qt::QueuedConnection);
+}
+
 // A frame step, on the animations' thread. It takes its time before decoding,
 // so the decoding counts into the frame's stay, and gives the moment the frame
 // has stayed its time; nothing when the animation has ended.
@@ -215,8 +220,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             if (s.pass == 1) {
                 std::lock_guard lock(s.mutex);
                 s.no_frames = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { update(); }, Qt::QueuedConnection);
+                repaint_later();
             }
             return std::nullopt;
         }
@@ -233,8 +237,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
                 probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
         }
         // Only the interface thread paints; it shows the composite at its next turn.
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+        repaint_later();
         s.due = started + std::chrono::milliseconds(frame_time_ms(frame.delay));
         return s.due;
     }

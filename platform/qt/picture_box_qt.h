@@ -29,5 +29,6 @@ class PictureBox : public QWidget {
     struct State; // shared with the thread that runs the animations
     std::optional<std::chrono::steady_clock::time_point> frame_step();
     void stop_animation(); // tells the animation to stop and waits until it has
+    void repaint_later();  // from any thread: the interface thread repaints at its next turn
     std::unique_ptr<State> state_;
 };

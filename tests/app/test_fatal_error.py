@@ -8,7 +8,8 @@ import tempfile
 import time
 import unittest
 
-from desktop import BUILD_DIR, Desktop
+from desktop import BUILD_DIR, Desktop, HarnessError
+from glyphs import bands, ink_box, is_dark_text
 
 PROBE = os.path.join(BUILD_DIR, "tests", "app", "fatal_probe")
 EGGDRAW = os.path.join(BUILD_DIR, "eggdraw")
@@ -20,6 +21,23 @@ def free_x_display():
     while any(os.path.exists(p) for p in (f"/tmp/.X11-unix/X{n}", f"/tmp/.X{n}-lock")):
         n += 1
     return f":{n}"
+
+
+def is_stop_red(rgb):
+    return rgb[0] > 180 and rgb[1] < 90 and rgb[2] < 90
+
+
+def first_line_of_text(shot):
+    """A point on the first line of the box's text, found by its ink right of the
+    stop icon: where the toolkit puts the text differs between its versions."""
+    icon = ink_box(shot, is_stop_red)
+    right = icon[2] + 1 if icon else 0
+    text = shot.region(right, 0, shot.width - right, shot.height // 2)
+    box = ink_box(text, is_dark_text)
+    if box is None:
+        raise HarnessError("no text in the error box")
+    first_row = bands(text, is_dark_text)[0]
+    return right + box[0] + 2, (first_row[0] + first_row[1]) // 2
 
 
 class FatalError(unittest.TestCase):
@@ -42,11 +60,11 @@ class FatalError(unittest.TestCase):
                     time.sleep(0.2)
                     self.assertIsNone(proc.poll(), "the program waits for the box to close")
                     x, y, w, h = d.geometry(box)
-                    red = d.grab(x, y, w, h).count(lambda p: p[0] > 180 and p[1] < 90 and p[2] < 90)
-                    self.assertGreater(red, 200, "the red stop icon")
+                    shot = d.grab(x, y, w, h)
+                    self.assertGreater(shot.count(is_stop_red), 200, "the red stop icon")
                     # Its text can be selected and copied, as someone reporting it would.
                     d.set_clipboard("")
-                    d.click_in(box, 75, 20)  # the first line, right of the stop icon
+                    d.click_in(box, *first_line_of_text(shot))
                     d.key("ctrl+a", "ctrl+c")
                     time.sleep(0.2)
                     copied = d.clipboard().replace("\r\n", "\n")

@@ -243,15 +243,15 @@ TEST_F(BoardKeys, TheFocusComesBackToTheControlThatHadIt) {
     const QRect frame = board()->frameGeometry();
     const QString title_x = QString::number(frame.center().x());
     const QString title_y = QString::number(frame.top() + 8);
+    const auto click_title_bar = [&] {
+        run(QStringLiteral("xdotool"), {"mousemove", title_x, title_y, "click", "1"});
+    };
     const struct {
         const char* how;
         std::function<void()> come_back;
     } ways[] = {
         {"activated by the window manager", [] { activate(board()); }},
-        {"a click on the title bar",
-         [&] {
-             run(QStringLiteral("xdotool"), {"mousemove", title_x, title_y, "click", "1"});
-         }},
+        {"a click on the title bar", click_title_bar},
     };
     for (const auto& way : ways) {
         for (const std::string_view name : {preset_box, restart_button, entry_box}) {

@@ -17,6 +17,7 @@ from board import (CARD_H, CARD_W, FORUM_LINK, SLOTS, Board, egg_point, is_blue_
                    start_board)
 from desktop import BUILD_DIR, Desktop, HarnessError, kill, load_png
 from glyphs import bands, bitmap, ink_box, is_dark_text, is_missing_glyph_box, is_red_text
+from cursor_theme import CursorTheme
 from xprobe import CONFIGURE_NOTIFY, MAP_NOTIFY, XProbe, poll
 
 OUTER = (338, 273, 1244, 533)  # (1920 - 1244) / 2, (1080 - 533) / 2, the form's outer size
@@ -24,9 +25,10 @@ YELLOW = (255, 255, 0)
 MEDIA = os.path.join(BUILD_DIR, "media", "generated")
 SHOT_PATH = "/tmp/board-shot.png"
 
-HAND = {"pointer", "hand2", "hand1", "pointing_hand", "hand"}
-ARROW = {"left_ptr", "default", "arrow", "top_left_arrow"}
-TEXT_BEAM = {"xterm", "text", "ibeam"}
+# The names a cursor theme may give each shape the board uses.
+HAND = ("pointer", "hand2", "hand1", "pointing_hand", "hand")
+ARROW = ("left_ptr", "default", "arrow", "top_left_arrow")
+TEXT_BEAM = ("xterm", "text", "ibeam")
 
 
 def is_strong_blue(rgb):
@@ -381,41 +383,48 @@ class ScaledDesktop(unittest.TestCase):
 
 
 class Pointer(BoardWindowTest):
-    def cursor_at(self, board, where, reference):
-        """The cursor's name at a point of the board, once it has changed from the
-        cursor at the reference point (so a stale cursor is never read)."""
+    def cursor_at(self, theme, board, where, reference):
+        """The shape of the cursor at a point of the board, told by its picture
+        against the desktop's cursor theme, once it has changed from the cursor at
+        the reference point (so a stale cursor is never read)."""
+
+        def shape():
+            return theme.label(*self.x.cursor()[2])
+
         self.d.move_pointer(*board.root(*reference))
-        ref = poll(lambda: self.x.cursor()[0] or None, 3, 0.02, "a named cursor")
+        poll(shape, 3, 0.02, "a cursor of the theme")
         time.sleep(0.1)
-        ref = self.x.cursor()[0]
+        ref = self.x.cursor()[1]
         self.d.move_pointer(*board.root(*where))
         try:
-            poll(lambda: self.x.cursor()[0] != ref, 3, 0.01, "the cursor to change")
+            poll(lambda: self.x.cursor()[1] != ref, 3, 0.01, "the cursor to change")
         except HarnessError:
-            return ref
-        time.sleep(0.1)
-        return self.x.cursor()[0]
+            pass
+        else:
+            time.sleep(0.1)
+        return shape()
 
     def test_a_hand_over_the_forum_link_and_the_arrow_elsewhere(self):
         board = self.start()
+        theme = CursorTheme({"hand": HAND, "arrow": ARROW, "text beam": TEXT_BEAM}, self.d.env)
         link, egg = (560, 495), egg_point(1)
         lx, ly, lw, lh = FORUM_LINK
         cases = [
-            ("forum link, its text", (560, 495), egg, HAND),
-            ("forum link, its left end", (lx + 1, ly + 12), egg, HAND),
-            ("forum link, below its text", (lx + 60, ly + lh - 2), egg, HAND),
-            ("just left of the forum link", (lx - 2, ly + 12), link, ARROW),
-            ("just below the forum link", (lx + 40, ly + lh + 1), link, ARROW),
-            ("the yellow board", (1100, 500), link, ARROW),
-            ("an egg", egg_point(5), link, ARROW),
-            ("a card's prize label, under the egg", (378 + 180, 256 + 115), link, ARROW),
-            ("the restart button", (568, 20), link, ARROW),
-            ("the entry hint", (1232, 100), link, ARROW),
-            ("the entry list: an edit box's text beam", (1180, 200), link, TEXT_BEAM),
+            ("forum link, its text", (560, 495), egg, "hand"),
+            ("forum link, its left end", (lx + 1, ly + 12), egg, "hand"),
+            ("forum link, below its text", (lx + 60, ly + lh - 2), egg, "hand"),
+            ("just left of the forum link", (lx - 2, ly + 12), link, "arrow"),
+            ("just below the forum link", (lx + 40, ly + lh + 1), link, "arrow"),
+            ("the yellow board", (1100, 500), link, "arrow"),
+            ("an egg", egg_point(5), link, "arrow"),
+            ("a card's prize label, under the egg", (378 + 180, 256 + 115), link, "arrow"),
+            ("the restart button", (568, 20), link, "arrow"),
+            ("the entry hint", (1232, 100), link, "arrow"),
+            ("the entry list: an edit box's text beam", (1180, 200), link, "text beam"),
         ]
         for name, where, reference, expected in cases:
             with self.subTest(name):
-                self.assertIn(self.cursor_at(board, where, reference), expected)
+                self.assertEqual(self.cursor_at(theme, board, where, reference), expected)
 
 
 if __name__ == "__main__":

@@ -289,8 +289,9 @@ class XProbe:
     # -- the pointer --------------------------------------------------------------
 
     def cursor(self):
-        """The pointer's cursor now: (name, serial). Named cursors come from the
-        cursor theme ("left_ptr", "pointer", ...); the serial tells images apart."""
+        """The pointer's cursor now: (name, serial, (width, height, pixels)). Only
+        some toolkit versions name the cursors they take from the theme; the
+        serial tells images apart, the picture (ARGB words) tells what it shows."""
         first, error = ctypes.c_int(), ctypes.c_int()
         if not self._xfixes.XFixesQueryExtension(self.dpy, ctypes.byref(first),
                                                  ctypes.byref(error)):
@@ -301,7 +302,9 @@ class XProbe:
         try:
             image = ptr.contents
             name = image.name.decode() if image.name else ""
-            return name, image.cursor_serial
+            count = image.width * image.height
+            pixels = tuple(image.pixels[i] & 0xFFFFFFFF for i in range(count))
+            return name, image.cursor_serial, (image.width, image.height, pixels)
         finally:
             self._x11.XFree(ptr)
 

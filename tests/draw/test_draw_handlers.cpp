@@ -60,10 +60,13 @@ class DrawHandlers : public testing::Test {
         return all.empty() ? -1 : all.front();
     }
     static std::vector<long> moments(std::string_view what, std::string_view control = {}) {
+        // The word as a whole, after its space; built by appending, since
+        // GCC 12 at -O3 warns falsely (-Wrestrict) on " " + std::string.
+        std::string word(" ");
+        word += what;
         std::vector<long> found;
         for (const std::string& line : fake::log())
-            if (line.find(" " + std::string(what)) != std::string::npos &&
-                line.find(control) != std::string::npos)
+            if (line.find(word) != std::string::npos && line.find(control) != std::string::npos)
                 found.push_back(std::stol(line) - long(start));
         return found;
     }

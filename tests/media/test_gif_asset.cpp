@@ -3,6 +3,7 @@
 #include "media/assets.h"
 #include "tests/media/assets_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -200,7 +200,8 @@ class DebPackage(unittest.TestCase):
     def test_metadata_tree_validates(self):
         # Checks the metadata, its launchable menu entry and the icon together,
         # as a software centre reads them from the installed tree.
-        r = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--strict", self.root],
+        strict = os.environ["EGGDRAW_APPSTREAM_STRICT"].split()
+        r = subprocess.run(["appstreamcli", "validate-tree", *strict, self.root],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 

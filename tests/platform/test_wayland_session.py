@@ -114,8 +114,9 @@ class WaylandDesktop(unittest.TestCase):
         lines = err.decode(errors="replace").splitlines()
         self.assertEqual([line for line in lines if not PROTOCOL_LINE.match(line)], [],
                          "said on the standard error")
-        self.assertTrue(any("xdg_toplevel@" in line and f'.set_app_id("{APP_ID}")' in line
-                            for line in lines), f"no window named {APP_ID}")
+        # libwayland writes an object as xdg_toplevel@16 (1.21) or xdg_toplevel#16 (1.23).
+        named = re.compile(r'xdg_toplevel[@#]\d+\.set_app_id\("' + re.escape(APP_ID) + r'"\)')
+        self.assertTrue(any(named.search(line) for line in lines), f"no window named {APP_ID}")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "platform/x11/display_xcb.h"
 
 #include <QApplication>
+#include <QVersionNumber>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +32,42 @@ std::string displays_not_opened() {
         return "cannot open Wayland display " + wayland;
     return "cannot open X display " + x + " or Wayland display " + wayland;
 }
+
+// Qt's X11 plugin follows the X server's input devices through XInput 2 and
+// rebuilds its list of them whenever a device comes or goes: a presenter's
+// dongle, a Bluetooth mouse, a second master pointer. Qt 6.8 (Debian 13) dies
+// in that rebuild (SIGSEGV when a master pointer is removed, or a device
+// changes while it is not attached to one). Qt 6.4 (Debian 12) survives the
+// same and keeps XInput 2; the versions between are untried and treated like
+// 6.8, as are later ones until one is known to survive. Nothing on the board
+// needs XInput 2: without it the plugin reads the core protocol's pointer and
+// key events, the wheel as buttons 4 and 5, and the X server turns touch and
+// pen into pointer events. The plugin reads its switch once, as it opens its X
+// connection; the switch leaves the environment right after, so nothing the
+// program starts (the forum link's browser) inherits it. A switch the user set
+// already is left as it is.
+class WithoutXInput2WhileStarting {
+  public:
+    WithoutXInput2WhileStarting()
+        : set_(!qEnvironmentVariableIsSet(switch_) && toolkit_loses_devices()) {
+        if (set_)
+            qputenv(switch_, "1");
+    }
+    ~WithoutXInput2WhileStarting() {
+        if (set_)
+            qunsetenv(switch_);
+    }
+    WithoutXInput2WhileStarting(const WithoutXInput2WhileStarting&) = delete;
+    WithoutXInput2WhileStarting& operator=(const WithoutXInput2WhileStarting&) = delete;
+
+  private:
+    static bool toolkit_loses_devices() {
+        return QVersionNumber::fromString(QLatin1String(qVersion())) >= QVersionNumber(6, 5);
+    }
+
+    static constexpr const char* switch_ = "QT_XCB_NO_XI2";
+    const bool set_;
+};
 
 } // namespace
 
@@ -58,5 +95,6 @@ void start_application() {
         argc = 3;
     }
     keep_session_bus_unstarted();
+    const WithoutXInput2WhileStarting without_xinput2;
     new QApplication(argc, argv);
 }

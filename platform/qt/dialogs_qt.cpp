@@ -1,4 +1,5 @@
 // The platform's two message boxes: the fatal error box and the program's message.
+#include "platform/qt/keyboard_focus_qt.h"
 #include "platform/qt/text_codec_qt.h"
 #include "platform/window.h"
 
@@ -37,4 +38,5 @@ void show_message(std::string_view text, std::string_view caption) {
         ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    keyboard_to_a_remaining_window();
 }

@@ -54,6 +54,15 @@ QString part_that_can_show(const QString& text, QSize size) {
     return text.left(graphemes.position());
 }
 
+// A tab shows as one space. Entries copied from a spreadsheet keep their
+// columns apart with tabs, and the toolkit would jump to its next tab stop, 80
+// pixels on, breaking a prize label's line in the middle of a name. The text
+// itself keeps its tabs.
+QString as_shown(QString text) {
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
 } // namespace
 
 // Wrapped text starts at the top and breaks at each line end and at the right
@@ -69,7 +78,8 @@ void TransparentLabel::lay_out_wrapped(QPainter* painter, QString* shown) const 
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(horizontal());
     qreal y = 0;
-    for (const QString& paragraph : part_that_can_show(text_, size()).split(QLatin1Char('\n'))) {
+    const QString visible = as_shown(part_that_can_show(text_, size()));
+    for (const QString& paragraph : visible.split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -104,7 +114,7 @@ QString TransparentLabel::shown_text() const {
     if (text_.isEmpty())
         return {};
     if (!wrap_) {
-        QString line = part_that_can_show(text_, size());
+        QString line = as_shown(part_that_can_show(text_, size()));
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return line;
     }
@@ -128,7 +138,7 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
     align |= valign_ == VAlign::top      ? Qt::AlignTop
              : valign_ == VAlign::middle ? Qt::AlignVCenter
                                          : Qt::AlignBottom;
-    QString line = text_;
+    QString line = as_shown(text_);
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     painter.drawText(rect(), int(align) | Qt::TextSingleLine, line);
 }

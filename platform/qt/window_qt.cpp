@@ -11,6 +11,7 @@
 #include "platform/qt/form_builder_qt.h"
 #include "platform/qt/form_window_qt.h"
 #include "platform/qt/hotkey_qt.h"
+#include "platform/qt/keyboard_focus_qt.h"
 #include "platform/qt/picture_box_qt.h"
 #include "platform/qt/png_image_qt.h"
 #include "platform/qt/text_codec_qt.h"
@@ -96,6 +97,7 @@ void destroy_now(FormWindow* w) {
     // The widget may be further up the stack (its own close event, say); the
     // toolkit frees it once that has unwound.
     w->deleteLater();
+    keyboard_to_a_remaining_window();
 }
 
 // What happens to a window's controls reaches the handlers its form binds.

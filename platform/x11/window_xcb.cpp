@@ -104,3 +104,20 @@ FrameExtents frame_extents_before_map(std::uintptr_t x_window) {
     }
     return {};
 }
+
+bool keyboard_focus_unowned() {
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return false;
+    const ReplyPtr<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!reply)
+        return false;
+    const xcb_window_t focus = reply->focus;
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return true;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+        if (it.data->root == focus)
+            return true;
+    return false;
+}

@@ -11,3 +11,8 @@ struct FrameExtents {
 // answer: in the X server's pixels, which on a scaled desktop are not the
 // toolkit's. No window manager, no X display, or no answer in time: all zero.
 FrameExtents frame_extents_before_map(std::uintptr_t x_window);
+
+// True when the X server's keyboard focus belongs to no window of any client:
+// none, the root window, or the pointer's root (keys then go wherever the
+// pointer happens to be). False on a display that is not X11.
+bool keyboard_focus_unowned();

@@ -118,15 +118,28 @@ class ForumLink(BoardTest):
 
     def test_the_browser_gets_the_environment_the_program_was_started_with(self):
         # Nothing the program or its toolkit sets for itself (a platform plugin
-        # to use, say) may reach the browser, which would take it for its own.
+        # to use, the X11 plugin's switches) may reach the browser, which would
+        # take it for its own; what the user set reaches it unchanged.
+        cases = [
+            ("nothing of the toolkit's set", {}),
+            ("the user's own switch for the X11 plugin", {"QT_XCB_NO_XI2": "1"}),
+        ]
+        for name, own in cases:
+            with self.subTest(name):
+                self.assert_browser_environment(own)
+
+    def assert_browser_environment(self, own):
         with tempfile.TemporaryDirectory() as tmp:
             record = os.path.join(tmp, "environment")
             env = opener_env(tmp, f"env -0 > {record}.part && mv {record}.part {record}\n")
+            env.update(own)
             board = self.start(env)
             self.press_link(board)
             wait_for(lambda: os.path.exists(record), 5, what="the browser to be started")
             with open(record, "rb") as f:
                 got = dict(v.decode().split("=", 1) for v in f.read().split(b"\0") if v)
+            board.close_with_escape()
+            board.exit_code()
         started = dict(self.d.env, **env)
         # What every shell sets for itself: xdg-open and the stand-in browser are
         # shell scripts.

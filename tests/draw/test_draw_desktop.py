@@ -12,7 +12,7 @@ for sample (find_copies).
 import time
 import unittest
 
-from board import Board, card_point, width_class
+from board import LABEL, Board, card_point, width_class
 from desktop import Desktop, find_copies, kill, read_wav_channel, smash_sound
 
 DRAW_SECONDS = 1.4
@@ -291,6 +291,51 @@ class StalledSoundServer(DrawTest):
         sounds = self.sounds(rec)
         self.assertEqual(len(sounds), 1, "the last draw's sound alone")
         self.assert_after(sounds[0], began, 0.2, 0.08, "the last draw's smash sounds")
+
+
+class PrizeLabel(DrawTest):
+    def test_tabs_in_an_entry_show_as_spaces_and_stay_in_the_list(self):
+        # Rows copied from a spreadsheet keep their columns apart with tabs. Each
+        # entry is drawn on one card and its twin with spaces on another: both
+        # labels show the same pixels (a tab jumping to the next tab stop broke
+        # the line in the middle of the name).
+        cases = [
+            ("number, name and department", "10086\t张三丰\t市场部"),
+            ("a leading tab and two in a row", "\t张三\t\t丰"),
+        ]
+        cards = iter(range(1, 7))
+        for name, tabbed in cases:
+            with self.subTest(name):
+                shown = {}
+                for entry in (tabbed, tabbed.replace("\t", " ")):
+                    self.replace_entry_list(entry)
+                    slot = next(cards)
+                    self.board.press_egg(slot)
+                    self.wait_open(slot)
+                    time.sleep(0.2)
+                    shown[entry] = self.label_pixels(slot)
+                    self.assertIsNotNone(self.board.label_text_box(slot), "the entry shows")
+                    if entry == tabbed:
+                        self.assertEqual(self.copy_entry_list(), tabbed, "the list keeps its tabs")
+                with_tabs, with_spaces = shown.values()
+                self.assertTrue(with_tabs == with_spaces, "the tabbed entry looks like its twin")
+
+    def replace_entry_list(self, text):
+        self.desktop.set_clipboard(text)
+        self.board.focus_entry_list()
+        self.desktop.key("ctrl+a", "ctrl+v")
+        time.sleep(0.2)
+
+    def copy_entry_list(self):
+        self.board.focus_entry_list()
+        self.desktop.key("ctrl+a", "ctrl+c")
+        time.sleep(0.2)
+        return self.desktop.clipboard()
+
+    def label_pixels(self, slot):
+        lx, ly, lw, lh = LABEL
+        x, y = self.board.root(*card_point(slot, lx, ly))
+        return self.desktop.grab(x, y, lw, lh).rgb
 
 
 if __name__ == "__main__":

@@ -453,6 +453,15 @@ class Desktop:
             shutil.rmtree(self._tmp, ignore_errors=True)
             self._tmp = None
 
+    def kill_x_server(self):
+        """Ends the X server at once, as a crash of it or a lost remote display
+        does; returns the monotonic time just before it was killed."""
+        x = self._procs[0]
+        gone = time.monotonic()
+        os.killpg(x.pid, signal.SIGKILL)
+        x.wait()
+        return gone
+
     # -- processes --------------------------------------------------------------
 
     def launch(self, argv, env=None, **kwargs):
@@ -493,6 +502,12 @@ class Desktop:
         return [w for w in ids if self._is_top_level(w)]
 
     def _is_top_level(self, wid):
+        if not self.wm:
+            # Nobody sets WM_STATE without a window manager: a top-level window
+            # is then a child of the root window itself.
+            out = self.run(["xwininfo", "-id", str(wid), "-tree"], check=False)
+            parent = out.split("Parent window id:", 1)[-1].split("\n", 1)[0]
+            return "(the root window)" in parent
         out = self.run(["xprop", "-id", str(wid), "WM_STATE"], check=False)
         return "WM_STATE" in out and "not found" not in out
 

@@ -34,7 +34,7 @@ enum class HAlign { left, centre, right };
 enum class VAlign { top, middle, bottom };
 // How a picture box places its picture: at its own size from the top-left
 // corner, or centred (shrunk in proportion when larger than the box).
-enum class Placement { top_left = 0, centred = 2 };
+enum class Placement { top_left, centred };
 enum class Pointer { arrow, hand };
 
 struct Font {
@@ -89,11 +89,13 @@ enum class EventKind {
 };
 
 // What a handler receives: the binding's own value (a card slot, say) and, for a
-// feedback event, the two values that came with the notification.
+// feedback event, what the hot-key notification carried: the identifier that
+// register_hot_key gave the key, and the notification's second value (0 from
+// every backend; the program does not look at it).
 struct EventArgs {
     int bound = 0;
-    std::int32_t first = 0;
-    std::int32_t second = 0;
+    std::int32_t hot_key_id = 0;
+    std::int32_t hot_key_detail = 0;
 };
 using Handler = void (*)(const EventArgs&);
 

@@ -5,7 +5,7 @@ std::int32_t hotkey_id = 0;
 
 void open_preset_on_hot_key(const EventArgs& args) {
     // A refused registration leaves hotkey_id at 0; no notification carries 0.
-    if (args.first != hotkey_id || hotkey_id == 0)
+    if (args.hot_key_id != hotkey_id || hotkey_id == 0)
         return;
     open_window(PresetWindow); // a window that cannot be built is simply not there
 }

@@ -21,7 +21,7 @@ const ControlForm* form_of(const QWidget* widget) {
     const FormWindow* window = window_of(widget);
     if (!window || window == widget)
         return nullptr;
-    const int index = window->control_index(widget);
+    const int index = window->index_of(widget);
     return index < 0 ? nullptr : &window->form.controls[std::size_t(index)];
 }
 

@@ -18,7 +18,7 @@ FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f), stage(n
         projector = new ProjectorView(this);
 }
 
-int FormWindow::control_index(const QObject* widget) const {
+int FormWindow::index_of(const QObject* widget) const {
     const auto it = std::find(controls.begin(), controls.end(), widget);
     return it == controls.end() ? -1 : int(it - controls.begin());
 }
@@ -48,7 +48,7 @@ void FormWindow::press(QWidget* control) {
     const auto take = [window = QPointer<FormWindow>(this), target = QPointer<QWidget>(control)] {
         if (!window || !target || window->gone || !target->isVisibleTo(window))
             return;
-        const int index = window->control_index(target);
+        const int index = window->index_of(target);
         if (index >= 0)
             emit window->control_left_pressed(index);
     };
@@ -89,7 +89,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        const int index = control_index(watched);
+        const int index = index_of(watched);
         if (index >= 0)
             emit control_left_pressed(index);
         return false;

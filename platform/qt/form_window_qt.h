@@ -30,7 +30,7 @@ class FormWindow : public QWidget {
     bool gone = false;
 
     // The form's index of a control widget, or -1.
-    int control_index(const QObject* widget) const;
+    int index_of(const QObject* widget) const;
 
     // A press on a control through assistive technology: the control's left
     // press, taken from the queue like the mouse's, on a control that shows.

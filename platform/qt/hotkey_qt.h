@@ -6,8 +6,8 @@
 
 // Where a press of a registered key goes: the receiver handle given at its
 // registration, with (identifier, 0).
-using HotKeySink =
-    std::function<void(std::uintptr_t receiver, std::int32_t first, std::int32_t second)>;
+using HotKeySink = std::function<void(std::uintptr_t receiver, std::int32_t hot_key_id,
+                                      std::int32_t hot_key_detail)>;
 
 // Picks the backends the session offers and hands every press to sink, on the
 // interface thread. Call once the application exists.

@@ -115,7 +115,7 @@ void dispatch_events(FormWindow* w) {
 
 // The hot-key backend's sink: a press of a registered key raises the feedback
 // event of the label it was registered for.
-void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t second) {
+void send_feedback(std::uintptr_t receiver, std::int32_t hot_key_id, std::int32_t hot_key_detail) {
     for (FormWindow* w : std::vector<FormWindow*>(live_windows)) {
         if (w->gone)
             continue;
@@ -124,7 +124,7 @@ void send_feedback(std::uintptr_t receiver, std::int32_t first, std::int32_t sec
                 continue;
             if (w->form.controls[i].kind == ControlKind::label)
                 run_bindings(w->form, w->form.controls[i].name, EventKind::feedback,
-                             {0, first, second});
+                             {0, hot_key_id, hot_key_detail});
             return;
         }
     }

@@ -1,5 +1,5 @@
 // A broken form stops start-up: check_forms names the first form that cannot be
-// used and says what is wrong with it, and takes a sound one.
+// used and says what is wrong with it, and takes a usable one.
 #include "platform/core/form_check.h"
 
 #include <gtest/gtest.h>
@@ -111,18 +111,18 @@ std::vector<Broken> broken_forms() {
 
 // A form every check takes: a card slot's three controls and a link, a press on
 // the cover, each told to assistive technology as what it is to the operator.
-const std::array<ControlForm, 4> sound_controls{
+const std::array<ControlForm, 4> usable_controls{
     box("face"), told_as("cover", ControlKind::picture_box, AccessibleRole::push_button, "face"),
     told_as("prize", ControlKind::transparent_label, AccessibleRole::label, "face"),
     told_as("link", ControlKind::transparent_label, AccessibleRole::link)};
-const std::array<Binding, 2> sound_bindings{
+const std::array<Binding, 2> usable_bindings{
     {{"cover", EventKind::left_press, handler, 1}, {"", EventKind::created, handler, 0}}};
-const WindowForm sound{.name = "Sound",
-                       .caption = "",
-                       .outer_width = 100,
-                       .outer_height = 100,
-                       .controls = sound_controls,
-                       .bindings = sound_bindings};
+const WindowForm usable{.name = "Usable",
+                        .caption = "",
+                        .outer_width = 100,
+                        .outer_height = 100,
+                        .controls = usable_controls,
+                        .bindings = usable_bindings};
 
 class FormChecks : public ::testing::TestWithParam<Broken> {};
 
@@ -134,7 +134,7 @@ TEST_P(FormChecks, NameTheFormAndTheReason) {
                           .outer_height = 100,
                           .controls = b.controls,
                           .bindings = b.bindings};
-    const WindowForm* const forms[] = {&sound, &form};
+    const WindowForm* const forms[] = {&usable, &form};
     const auto failure = check_forms(forms);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->window, "Broken");
@@ -149,14 +149,14 @@ INSTANTIATE_TEST_SUITE_P(BrokenForms, FormChecks, ::testing::ValuesIn(broken_for
                              return name;
                          });
 
-TEST(FormCheck, ASoundFormIsTaken) {
-    const WindowForm* const forms[] = {&sound};
+TEST(FormCheck, AUsableFormIsTaken) {
+    const WindowForm* const forms[] = {&usable};
     const auto failure = check_forms(forms);
     EXPECT_FALSE(failure.has_value()) << failure->reason;
 }
 
 TEST(FormCheck, AMissingFormIsRefused) {
-    const WindowForm* const forms[] = {&sound, nullptr};
+    const WindowForm* const forms[] = {&usable, nullptr};
     const auto failure = check_forms(forms);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->window, "");
@@ -164,10 +164,10 @@ TEST(FormCheck, AMissingFormIsRefused) {
 }
 
 TEST(FormCheck, TwoWindowsOfOneNameAreRefused) {
-    const WindowForm* const forms[] = {&sound, &sound};
+    const WindowForm* const forms[] = {&usable, &usable};
     const auto failure = check_forms(forms);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->window, "Sound");
+    EXPECT_EQ(failure->window, "Usable");
     EXPECT_EQ(failure->reason, "窗口名称重复");
 }
 

@@ -473,11 +473,11 @@ void press_hot_key() {
             feedback(*receiver, g.identifier, 0);
 }
 
-void feedback(ControlRef receiver, std::int32_t first, std::int32_t second) {
+void feedback(ControlRef receiver, std::int32_t hot_key_id, std::int32_t hot_key_detail) {
     const auto n = named(receiver);
     if (n && n->index >= 0 && open_named(receiver.window) &&
         n->form->controls[std::size_t(n->index)].kind == ControlKind::label)
-        run_bindings(*n->form, receiver.name, EventKind::feedback, {0, first, second});
+        run_bindings(*n->form, receiver.name, EventKind::feedback, {0, hot_key_id, hot_key_detail});
 }
 
 void at(std::uint32_t delay_ms, std::function<void()> action) {

@@ -59,7 +59,7 @@ void close(std::string_view window); // its close box: destroyed at once
 // F1 as the desktop delivers it: the feedback event of every registered key's receiver.
 void press_hot_key();
 // A feedback event on a label, with the values a notification would carry.
-void feedback(ControlRef receiver, std::int32_t first, std::int32_t second);
+void feedback(ControlRef receiver, std::int32_t hot_key_id, std::int32_t hot_key_detail);
 
 // Queues action to run delay_ms after now, inside whichever wait covers that moment.
 void at(std::uint32_t delay_ms, std::function<void()> action);

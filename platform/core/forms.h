@@ -1,7 +1,7 @@
 #pragma once
 // A form read at run time: where a control stands in it, and which handlers it
 // binds to an event. The window backend and the tests' fake platform share them.
-#include "platform/window.h"
+#include "platform/form.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Windows and their controls built from forms, and placed on the screen.
+#include "platform/form.h"
 #include "platform/qt/form_window_qt.h"
-#include "platform/window.h"
 
 // The window of a form with every control built, stacked and in its Tab cycle,
 // not yet placed or shown; null when a control cannot be built.

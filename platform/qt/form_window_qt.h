@@ -1,7 +1,7 @@
 #pragma once
 // The top-level window of a form: its controls, its key rules, and the signals
 // through which the window backend learns what happened to them.
-#include "platform/window.h"
+#include "platform/form.h"
 
 #include <QString>
 #include <QWidget>

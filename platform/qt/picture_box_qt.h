@@ -2,7 +2,7 @@
 // The picture box control: a still picture (PNG) or an animation (GIF) that runs
 // on a schedule of its own, over the box's background colour.
 #include "platform/byte_block.h"
-#include "platform/window.h"
+#include "platform/form.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 // The transparent label control: its text and nothing else.
-#include "platform/window.h"
+#include "platform/form.h"
 
 #include <QColor>
 #include <QPainter>

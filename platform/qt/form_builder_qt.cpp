@@ -123,6 +123,7 @@ FormWindow* build_window(const WindowForm& form) {
             return nullptr;
         }
     }
+    w->index_controls();
     // Earlier in the form lies higher among the same parent's children.
     for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it)
         (*it)->raise();

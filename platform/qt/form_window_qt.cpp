@@ -1,5 +1,6 @@
 #include "platform/qt/form_window_qt.h"
 
+#include "platform/qt/control_qt.h"
 #include "platform/qt/projector_view_qt.h"
 
 #include <QCloseEvent>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 
-FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f), stage(new QWidget(this)) {
+FormWindow::FormWindow(const WindowForm& f)
+    : QWidget(nullptr), form(f), bindings(f), stage(new QWidget(this)),
+      itself_(control_of_window(this)) {
     // The window's own background shows through: in the projector view it
     // fills the margins around the stage.
     stage->setObjectName(QStringLiteral("stage"));
@@ -18,9 +21,29 @@ FormWindow::FormWindow(const WindowForm& f) : QWidget(nullptr), form(f), stage(n
         projector = new ProjectorView(this);
 }
 
+FormWindow::~FormWindow() = default;
+
+void FormWindow::index_controls() {
+    handles_.clear();
+    index_by_name_.clear();
+    index_by_widget_.clear();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        handles_.push_back(control_of_kind(form.controls[i].kind, controls[i]));
+        index_by_name_.emplace(form.controls[i].name, i);
+        index_by_widget_.emplace(controls[i], i);
+    }
+}
+
+Control* FormWindow::control(std::string_view name) const {
+    if (name.empty())
+        return itself_.get();
+    const auto it = index_by_name_.find(name);
+    return it == index_by_name_.end() ? nullptr : handles_[it->second].get();
+}
+
 int FormWindow::index_of(const QObject* widget) const {
-    const auto it = std::find(controls.begin(), controls.end(), widget);
-    return it == controls.end() ? -1 : int(it - controls.begin());
+    const auto it = index_by_widget_.find(widget);
+    return it == index_by_widget_.end() ? -1 : int(it->second);
 }
 
 namespace {

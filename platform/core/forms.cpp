@@ -7,17 +7,6 @@ int control_index(const WindowForm& form, std::string_view name) {
     return -1;
 }
 
-void run_bindings(const WindowForm& form, std::string_view control, EventKind event,
-                  EventArgs args) {
-    // The form is constant data: handlers that destroy windows cannot disturb it.
-    for (const Binding& b : form.bindings) {
-        if (b.control != control || b.event != event || !b.handler)
-            continue;
-        args.bound = b.bound;
-        b.handler(args);
-    }
-}
-
 FormBindings::FormBindings(const WindowForm& form) : by_control_(form.controls.size()) {
     // A binding to a control the form lacks never runs; the form checks refuse
     // such a form before any window is built.

@@ -9,11 +9,6 @@
 // The form's index of the named control, or -1.
 int control_index(const WindowForm& form, std::string_view name);
 
-// Runs, in the form's order, every handler bound to this event of the control
-// (an empty name: the window itself), each with its binding's value in args.bound.
-void run_bindings(const WindowForm& form, std::string_view control, EventKind event,
-                  EventArgs args);
-
 // A form's bindings sorted out by control once, when its window is built, so
 // that an event on a control reaches its handlers without its name being
 // looked for again.

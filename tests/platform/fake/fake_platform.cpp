@@ -28,6 +28,9 @@ struct Window {
     Text caption;
     std::vector<Control> controls;
     bool pending = false;
+    // Sorted by control as the desktop's windows sort them, so that the
+    // handler tests run their events through the same table.
+    FormBindings bindings{*form};
 };
 
 struct Queued {
@@ -112,7 +115,7 @@ Control* control_of(ControlRef ref, const Named& n) {
 // still exists; then it is gone.
 void destroy(Window* w) {
     note("destroy " + std::string(w->form->name));
-    run_bindings(*w->form, {}, EventKind::destroying, {});
+    w->bindings.run_window(EventKind::destroying);
     auto& windows = state().windows;
     windows.erase(
         std::find_if(windows.begin(), windows.end(), [w](const auto& p) { return p.get() == w; }));
@@ -218,9 +221,10 @@ bool open_window(const WindowForm& form) {
     auto w = std::make_unique<Window>(Window{&form, state().next_serial++, Text(form.caption), {}});
     for (const ControlForm& c : form.controls)
         w->controls.push_back({Text(c.text), nullptr, true});
+    const Window* opened = w.get();
     state().windows.push_back(std::move(w));
     note("open " + std::string(form.name));
-    run_bindings(form, {}, EventKind::created, {});
+    opened->bindings.run_window(EventKind::created);
     return true;
 }
 
@@ -447,7 +451,7 @@ void input(ControlRef ref, EventKind event) {
     const auto n = named(ref);
     const Window* w = open_named(ref.window);
     if (n && w && n->index >= 0 && reachable(*w, n->index))
-        run_bindings(*n->form, ref.name, event, {});
+        w->bindings.run(std::size_t(n->index), event);
 }
 
 } // namespace
@@ -475,9 +479,11 @@ void press_hot_key() {
 
 void feedback(ControlRef receiver, std::int32_t hot_key_id, std::int32_t hot_key_detail) {
     const auto n = named(receiver);
-    if (n && n->index >= 0 && open_named(receiver.window) &&
+    const Window* w = open_named(receiver.window);
+    if (n && n->index >= 0 && w &&
         n->form->controls[std::size_t(n->index)].kind == ControlKind::label)
-        run_bindings(*n->form, receiver.name, EventKind::feedback, {0, hot_key_id, hot_key_detail});
+        w->bindings.run(std::size_t(n->index), EventKind::feedback,
+                        {0, hot_key_id, hot_key_detail});
 }
 
 void at(std::uint32_t delay_ms, std::function<void()> action) {

@@ -69,8 +69,8 @@ Parsed parse(Bytes f) {
             EXPECT_EQ(f[at + 7], 0) << "block terminator";
             at += 8;
         } else if (b == 0x2C) {
-            p.images.push_back({le16(&f[at + 1]), le16(&f[at + 3]), le16(&f[at + 5]),
-                                le16(&f[at + 7]), f[at + 9]});
+            p.images.push_back({read_le16(&f[at + 1]), read_le16(&f[at + 3]), read_le16(&f[at + 5]),
+                                read_le16(&f[at + 7]), f[at + 9]});
             p.min_code_sizes.push_back(f[at + 10]);
             at += 11;
             sub_blocks(f, at);
@@ -86,8 +86,8 @@ TEST(SmashAnimation, ScreenAndColourTable) {
     const Bytes f = file_of(smash_animation);
     ASSERT_GT(f.size(), 13u + 768u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data()), 6), "GIF89a");
-    EXPECT_EQ(le16(&f[6]), 378);
-    EXPECT_EQ(le16(&f[8]), 216);
+    EXPECT_EQ(read_le16(&f[6]), 378);
+    EXPECT_EQ(read_le16(&f[8]), 216);
     EXPECT_EQ(f[10], 0xF7);
     EXPECT_EQ(f[11], 255) << "background index";
     EXPECT_EQ(f[12], 0) << "aspect";

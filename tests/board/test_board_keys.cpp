@@ -27,10 +27,10 @@ namespace {
 
 const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
 
-constexpr std::string_view entry_box = "编辑框1";
-constexpr std::string_view preset_box = "编辑框2";
+constexpr std::string_view entry_box = entry_list;
+constexpr std::string_view preset_box = preset_list;
 constexpr std::string_view restart_button = "按钮1";
-constexpr std::string_view slot1_cover = "图片框4";
+constexpr std::string_view slot1_cover = card_slots[0].cover_box;
 
 QString qname(std::string_view name) {
     return QString::fromUtf8(name.data(), qsizetype(name.size()));

@@ -48,7 +48,7 @@ bool accepts(const std::uint8_t* data, std::size_t size) {
     require(info.samples.data() >= file.data() + 12 &&
                 info.samples.data() + info.samples.size() <= file.data() + file.size(),
             "samples inside the file");
-    // Touch every sample byte, as playback copies them.
+    // Touch every sample byte, as playback reads them.
     unsigned sum = 0;
     for (std::uint8_t b : info.samples)
         sum += b;

@@ -12,6 +12,12 @@
 using Text = std::string;
 using TextList = std::vector<Text>;
 
+// The lines of a text: every piece ending at a CR LF (an empty one too), then
+// the rest after the last CR LF when it is not empty. A byte of 0x80 or above
+// starts a two-byte character, so its second byte never begins a break. The
+// lines are views into text.
+std::vector<std::string_view> text_lines(std::string_view text);
+
 // A line of a text that shows nothing: empty, or only white space, which is the
 // space, the tab and the ideographic space (the bytes A1 A1, U+3000).
 bool is_blank_line(std::string_view line);

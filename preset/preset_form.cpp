@@ -4,11 +4,14 @@
 
 namespace {
 
+// The one control this form names both in its rows and in its bindings.
+constexpr std::string_view confirm_button = "按钮1";
+
 // In form order: the confirm button is stacked on top, and the Tab cycle, read
 // from the last control to the first, starts in the entry box.
 constexpr std::array<ControlForm, 3> preset_controls{{
     {
-        .name = "按钮1",
+        .name = confirm_button,
         .kind = ControlKind::button,
         .parent = "",
         .left = 0,
@@ -61,7 +64,7 @@ constexpr std::array<ControlForm, 3> preset_controls{{
 }};
 
 constexpr std::array<Binding, 1> preset_bindings{{
-    {.control = "按钮1", .event = EventKind::clicked, .handler = confirm_preset},
+    {.control = confirm_button, .event = EventKind::clicked, .handler = confirm_preset},
 }};
 
 } // namespace

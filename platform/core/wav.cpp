@@ -1,16 +1,10 @@
 #include "platform/core/wav.h"
 
+#include "platform/little_endian.h"
+
 #include <cstring>
 
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 
 // Servers take at most this many channels and this rate.
 constexpr std::uint16_t max_channels = 32;
@@ -20,15 +14,15 @@ bool read_format(const std::uint8_t* fmt, std::uint32_t size, WavInfo& info) {
     // A fmt chunk shorter than the 16 bytes of the PCM fields has no bit depth.
     if (size < 16)
         return false;
-    std::uint16_t tag = le16(fmt);
-    std::uint16_t channels = le16(fmt + 2);
-    std::uint32_t rate = le32(fmt + 4);
-    std::uint16_t bits = le16(fmt + 14);
+    std::uint16_t tag = read_le16(fmt);
+    std::uint16_t channels = read_le16(fmt + 2);
+    std::uint32_t rate = read_le32(fmt + 4);
+    std::uint16_t bits = read_le16(fmt + 14);
     if (tag == 0xFFFE) {
         // The extensible form names its real format in the first two bytes of its GUID.
-        if (size < 40 || le16(fmt + 16) < 22)
+        if (size < 40 || read_le16(fmt + 16) < 22)
             return false;
-        tag = le16(fmt + 24);
+        tag = read_le16(fmt + 24);
     }
     if (tag == 1) {
         switch (bits) {
@@ -67,7 +61,7 @@ bool parse_wav(std::span<const std::uint8_t> file, WavInfo& info) {
     const std::uint64_t length = file.size();
     if (length < 36 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
         return false;
-    const std::uint64_t riff_end = 8 + std::uint64_t(le32(bytes + 4));
+    const std::uint64_t riff_end = 8 + std::uint64_t(read_le32(bytes + 4));
 
     const std::uint8_t* fmt = nullptr;
     std::uint32_t fmt_size = 0;
@@ -78,7 +72,7 @@ bool parse_wav(std::span<const std::uint8_t> file, WavInfo& info) {
         if (at + 8 > length)
             return false; // a chunk header cut off by the end of the file
         const std::uint8_t* chunk = bytes + at;
-        const std::uint32_t size = le32(chunk + 4);
+        const std::uint32_t size = read_le32(chunk + 4);
         if (at + 8 + size > length)
             return false; // the chunk claims bytes the file does not have
         if (!fmt && std::memcmp(chunk, "fmt ", 4) == 0) {

@@ -27,7 +27,7 @@ QString session_bus_address() {
     if (runtime.isEmpty())
         return {};
     const QByteArray socket = runtime + "/bus";
-    struct stat st {};
+    struct stat st = {};
     if (::stat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
         return {};
     return QStringLiteral("unix:path=") + QString::fromLocal8Bit(socket);

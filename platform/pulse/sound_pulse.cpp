@@ -9,16 +9,16 @@
 // appearance.
 #include "platform/core/malloc_policy.h"
 #include "platform/core/wav.h"
+#include "platform/pulse/pulse_library.h"
 #include "platform/sound.h"
 
 #include <pulse/pulseaudio.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -46,62 +46,6 @@ constexpr auto give_up_connecting_after = std::chrono::seconds(5);
 constexpr std::uint32_t buffered_ms = 1500;
 constexpr std::uint32_t refill_parts = 3;
 
-// The functions of libpulse used here, each bound by its name when the library
-// is loaded, with the type its header declares.
-#define EGGDRAW_PULSE_FUNCTIONS(X)                                                                 \
-    X(pa_threaded_mainloop_new)                                                                    \
-    X(pa_threaded_mainloop_free)                                                                   \
-    X(pa_threaded_mainloop_start)                                                                  \
-    X(pa_threaded_mainloop_stop)                                                                   \
-    X(pa_threaded_mainloop_lock)                                                                   \
-    X(pa_threaded_mainloop_unlock)                                                                 \
-    X(pa_threaded_mainloop_get_api)                                                                \
-    X(pa_mainloop_api_once)                                                                        \
-    X(pa_context_new)                                                                              \
-    X(pa_context_unref)                                                                            \
-    X(pa_context_connect)                                                                          \
-    X(pa_context_disconnect)                                                                       \
-    X(pa_context_get_state)                                                                        \
-    X(pa_context_set_state_callback)                                                               \
-    X(pa_context_rttime_new)                                                                       \
-    X(pa_rtclock_now)                                                                              \
-    X(pa_stream_new)                                                                               \
-    X(pa_stream_unref)                                                                             \
-    X(pa_stream_connect_playback)                                                                  \
-    X(pa_stream_disconnect)                                                                        \
-    X(pa_stream_get_state)                                                                         \
-    X(pa_stream_set_state_callback)                                                                \
-    X(pa_stream_set_write_callback)                                                                \
-    X(pa_stream_write)                                                                             \
-    X(pa_stream_drain)                                                                             \
-    X(pa_operation_unref)
-
-struct LibraryCloser {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-
-struct Pulse {
-    std::unique_ptr<void, LibraryCloser> library;
-#define EGGDRAW_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-    EGGDRAW_PULSE_FUNCTIONS(EGGDRAW_PULSE_POINTER)
-#undef EGGDRAW_PULSE_POINTER
-};
-
-// Null when the library or one of its functions is missing.
-std::unique_ptr<Pulse> load_pulse() {
-    auto pulse = std::make_unique<Pulse>();
-    pulse->library.reset(dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL));
-    if (!pulse->library)
-        return nullptr;
-    bool bound = true;
-#define EGGDRAW_PULSE_BIND(name)                                                                   \
-    pulse->name = reinterpret_cast<decltype(&::name)>(dlsym(pulse->library.get(), #name));         \
-    bound = bound && pulse->name != nullptr;
-    EGGDRAW_PULSE_FUNCTIONS(EGGDRAW_PULSE_BIND)
-#undef EGGDRAW_PULSE_BIND
-    return bound ? std::move(pulse) : nullptr;
-}
-
 pa_sample_format_t pulse_format(SampleFormat format) {
     switch (format) {
     case SampleFormat::u8:
@@ -119,7 +63,9 @@ pa_sample_format_t pulse_format(SampleFormat format) {
 }
 
 struct Playback {
-    std::vector<std::uint8_t> samples; // whole frames
+    // Whole frames, in the program's constant block: nothing of it is copied
+    // but what the server is handed.
+    std::span<const std::uint8_t> samples;
     pa_sample_spec spec{};
     std::uint32_t frame_bytes = 0;
     bool loop = false;
@@ -473,7 +419,7 @@ bool play_sound(ByteBlock block, bool loop) {
     playback->spec.channels = std::uint8_t(info.channels);
     playback->spec.rate = info.rate;
     playback->frame_bytes = info.frame_bytes;
-    playback->samples.assign(info.samples.begin(), info.samples.end());
+    playback->samples = info.samples;
     playback->loop = loop;
     playback->called = Clock::now();
     return sound().play(std::move(playback));

@@ -2,10 +2,11 @@
 // watched from a native event filter on the interface thread.
 #include "platform/x11/hotkey_xcb.h"
 
+#include "platform/x11/xcb_common.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Every reply and error that xcb hands out is ours to free().
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 
 struct Grab {
     xcb_keycode_t keycode;
@@ -270,8 +265,7 @@ class XcbHotKeys final : public HotKeyBackend, QAbstractNativeEventFilter {
 } // namespace
 
 std::unique_ptr<HotKeyBackend> make_x11_hot_keys() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = toolkit_x_connection();
     if (!c)
         return nullptr;
     return std::make_unique<XcbHotKeys>(c);

@@ -1,11 +1,10 @@
 #include "platform/x11/window_xcb.h"
 
-#include <QGuiApplication>
+#include "platform/x11/xcb_common.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -13,20 +12,14 @@
 
 namespace {
 
-// Every xcb reply is malloc'ed and must be freed exactly once.
-template <typename Reply> struct ReplyFree {
-    void operator()(Reply* r) const { std::free(r); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, ReplyFree<Reply>>;
-
 xcb_atom_t intern(xcb_connection_t* c, std::string_view name) {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_window_t root_of(xcb_connection_t* c, xcb_window_t w) {
-    const ReplyPtr<xcb_get_geometry_reply_t> reply(
+    const XcbPtr<xcb_get_geometry_reply_t> reply(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
     return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
 }
@@ -37,14 +30,14 @@ bool window_manager_present(xcb_connection_t* c, xcb_window_t root) {
     const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
     if (check == XCB_ATOM_NONE)
         return false;
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    const XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return reply && reply->type == XCB_ATOM_WINDOW &&
            xcb_get_property_value_length(reply.get()) >= 4;
 }
 
 bool read_extents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents, FrameExtents& out) {
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    const XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16)
         return false;
@@ -58,16 +51,10 @@ bool read_extents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents, Frame
     return true;
 }
 
-xcb_connection_t* x_connection() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 } // namespace
 
 FrameExtents frame_extents_before_map(std::uintptr_t x_window) {
-    xcb_connection_t* c = x_connection();
+    xcb_connection_t* c = toolkit_x_connection();
     if (!c || x_window == 0)
         return {};
     const auto w = xcb_window_t(x_window);
@@ -106,10 +93,10 @@ FrameExtents frame_extents_before_map(std::uintptr_t x_window) {
 }
 
 bool keyboard_focus_unowned() {
-    xcb_connection_t* c = x_connection();
+    xcb_connection_t* c = toolkit_x_connection();
     if (!c)
         return false;
-    const ReplyPtr<xcb_get_input_focus_reply_t> reply(
+    const XcbPtr<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!reply)
         return false;

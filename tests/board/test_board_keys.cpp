@@ -27,10 +27,10 @@ namespace {
 
 const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
 
-constexpr std::string_view entry_box = "编辑框1";
-constexpr std::string_view preset_box = "编辑框2";
+constexpr std::string_view entry_box = entry_list;
+constexpr std::string_view preset_box = preset_list;
 constexpr std::string_view restart_button = "按钮1";
-constexpr std::string_view slot1_cover = "图片框4";
+constexpr std::string_view slot1_cover = card_slots[0].cover_box;
 
 QString qname(std::string_view name) {
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
@@ -144,6 +144,10 @@ void tab_to(std::string_view name) {
     ASSERT_EQ(focused(), name);
 }
 
+// The control that had the focus when the board was first activated, taken
+// before any test can move it.
+std::string first_focus;
+
 class BoardEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
@@ -154,6 +158,8 @@ class BoardEnvironment : public ::testing::Environment {
         // The window manager gives a new window the focus; the board takes it.
         ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }, 10000))
             << "the board never became active";
+        handle_events_until([] { return focused() != "<none>"; });
+        first_focus = focused();
     }
 };
 
@@ -168,9 +174,8 @@ class BoardKeys : public ::testing::Test {
     }
 };
 
-// Must run before any other test moves the focus.
-TEST_F(BoardKeys, FirstActivationPutsTheFocusOnTheEntryList) {
-    EXPECT_EQ(focused(), entry_box);
+TEST(BoardFocus, FirstActivationPutsTheFocusOnTheEntryList) {
+    EXPECT_EQ(first_focus, entry_box);
 }
 
 TEST_F(BoardKeys, TabAndShiftTabCycleTheTwoListsAndTheButton) {
@@ -237,73 +242,91 @@ struct FocusThief {
     }
 };
 
-TEST_F(BoardKeys, TheFocusComesBackToTheControlThatHadIt) {
+enum class ComeBack { window_manager, title_bar_click };
+
+struct FocusReturnCase {
+    const char* name;
+    std::string_view control;
+    ComeBack way;
+};
+
+const FocusReturnCase focus_return_cases[] = {
+    {"preset_list_activated_by_the_window_manager", preset_box, ComeBack::window_manager},
+    {"button_activated_by_the_window_manager", restart_button, ComeBack::window_manager},
+    {"entry_list_activated_by_the_window_manager", entry_box, ComeBack::window_manager},
+    {"preset_list_title_bar_click", preset_box, ComeBack::title_bar_click},
+    {"button_title_bar_click", restart_button, ComeBack::title_bar_click},
+    {"entry_list_title_bar_click", entry_box, ComeBack::title_bar_click},
+};
+
+class FocusReturn : public BoardKeys, public ::testing::WithParamInterface<FocusReturnCase> {};
+
+TEST_P(FocusReturn, TheFocusComesBackToTheControlThatHadIt) {
+    const FocusReturnCase& row = GetParam();
     FocusThief thief;
     ASSERT_FALSE(thief.id.isEmpty());
     // The new window took the activation.
     activate(board());
     ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
 
-    const QRect frame = board()->frameGeometry();
-    const QString title_x = QString::number(frame.center().x());
-    const QString title_y = QString::number(frame.top() + 8);
-    const auto click_title_bar = [&] {
-        run(QStringLiteral("xdotool"), {"mousemove", title_x, title_y, "click", "1"});
-    };
-    const struct {
-        const char* how;
-        std::function<void()> come_back;
-    } ways[] = {
-        {"activated by the window manager", [] { activate(board()); }},
-        {"a click on the title bar", click_title_bar},
-    };
-    for (const auto& way : ways) {
-        for (const std::string_view name : {preset_box, restart_button, entry_box}) {
-            SCOPED_TRACE(std::string(name) + ", " + way.how);
-            ASSERT_NO_FATAL_FAILURE(tab_to(name));
-            run(QStringLiteral("xdotool"), {"windowactivate", "--sync", thief.id});
-            ASSERT_TRUE(handle_events_until([] { return !board()->isActiveWindow(); }));
-            EXPECT_EQ(focused(), "<none>");
-            way.come_back();
-            ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
-            EXPECT_TRUE(handle_events_until([&] { return focused() == name; })) << focused();
-        }
+    ASSERT_NO_FATAL_FAILURE(tab_to(row.control));
+    run(QStringLiteral("xdotool"), {"windowactivate", "--sync", thief.id});
+    ASSERT_TRUE(handle_events_until([] { return !board()->isActiveWindow(); }));
+    EXPECT_EQ(focused(), "<none>");
+    if (row.way == ComeBack::window_manager) {
+        activate(board());
+    } else {
+        const QRect frame = board()->frameGeometry();
+        run(QStringLiteral("xdotool"), {"mousemove", QString::number(frame.center().x()),
+                                        QString::number(frame.top() + 8), "click", "1"});
     }
+    ASSERT_TRUE(handle_events_until([] { return board()->isActiveWindow(); }));
+    EXPECT_TRUE(handle_events_until([&] { return focused() == row.control; })) << focused();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, FocusReturn, testing::ValuesIn(focus_return_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The texts of the form reach the controls unchanged, and come back in the
 // program's own encoding with CR LF.
-TEST(BoardForm, TextsAreTheProgramsOwnByteForByte) {
-    const struct {
-        const char* control;
-        Text text;
-    } rows[] = {
-        {"", ""}, // the caption: the title bar shows nothing
-        {"按钮1", " \xd6\xd8            \xbf\xaa"},
-        {"透明标签98", "\xbd\xf8\xc8\xebVelmora\xc2\xdb\xcc\xb3"},
-        {"透明标签654",
-         "\xd5\xe2\r\n\r\n\xc0\xef\r\n\r\n\xca\xe4\r\n\r\n\xc8\xeb\r\n\r\n\xb3\xe9\r\n\r\n\xbd\xb1"
-         "\r\n\r\n\xc4\xda\r\n\r\n\xc8\xdd\r\n\r\n\xa3\xac\r\n\r\n\xd2\xbb\r\n\r\n\xd0\xd0\r\n\r\n"
-         "\xce\xaa\r\n\r\n\xd2\xbb\r\n\r\n\xb8\xf6"},
-        {"透明标签65", "\xc4\xda\xb6\xa8\xb3\xe9\xbd\xb1\xc4\xda\xc8\xdd\r\n\xca\xe4\xc8\xeb\xc4"
-                       "\xda\xc8\xdd\xd6\xbb\xbb"
-                       "\xe1\xb4\xd3\xd5\xe2\xc0\xef\xb3\xe9\xc8\xa1\r\n\xb2\xbb\xca\xe4\xc8\xeb"
-                       "\xc4\xda\xc8\xdd\xbe"
-                       "\xcd\xbb\xe1\xb4\xd3\xc1\xed\xd2\xbb\xb8\xf6\xb3\xe9\xc8\xa1\r\n"},
-        {"标签1", "\xb1\xea\xc7\xa9"},
-        // Nothing shows in a card until a draw writes its label.
-        {"透明标签1", ""},
-        {"透明标签2", ""},
-        {"透明标签3", ""},
-        {"透明标签4", ""},
-        {"透明标签5", ""},
-        {"透明标签6", ""},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.control);
-        EXPECT_EQ(hex(get_text({BoardWindow.name, row.control})), hex(row.text));
-    }
+struct FormTextCase {
+    const char* name;
+    const char* control;
+    Text text;
+};
+
+const FormTextCase form_text_cases[] = {
+    {"caption", "", ""}, // the caption: the title bar shows nothing
+    {"restart_button", "按钮1", " \xd6\xd8            \xbf\xaa"},
+    {"forum_link", "透明标签98", "\xbd\xf8\xc8\xebVelmora\xc2\xdb\xcc\xb3"},
+    {"vertical_banner", "透明标签654",
+     "\xd5\xe2\r\n\r\n\xc0\xef\r\n\r\n\xca\xe4\r\n\r\n\xc8\xeb\r\n\r\n\xb3\xe9\r\n\r\n\xbd\xb1"
+     "\r\n\r\n\xc4\xda\r\n\r\n\xc8\xdd\r\n\r\n\xa3\xac\r\n\r\n\xd2\xbb\r\n\r\n\xd0\xd0\r\n\r\n"
+     "\xce\xaa\r\n\r\n\xd2\xbb\r\n\r\n\xb8\xf6"},
+    {"instructions", "透明标签65",
+     "\xc4\xda\xb6\xa8\xb3\xe9\xbd\xb1\xc4\xda\xc8\xdd\r\n\xca\xe4\xc8\xeb\xc4"
+     "\xda\xc8\xdd\xd6\xbb\xbb"
+     "\xe1\xb4\xd3\xd5\xe2\xc0\xef\xb3\xe9\xc8\xa1\r\n\xb2\xbb\xca\xe4\xc8\xeb"
+     "\xc4\xda\xc8\xdd\xbe"
+     "\xcd\xbb\xe1\xb4\xd3\xc1\xed\xd2\xbb\xb8\xf6\xb3\xe9\xc8\xa1\r\n"},
+    {"preset_caption", "标签1", "\xb1\xea\xc7\xa9"},
+    // Nothing shows in a card until a draw writes its label.
+    {"card_1", "透明标签1", ""},
+    {"card_2", "透明标签2", ""},
+    {"card_3", "透明标签3", ""},
+    {"card_4", "透明标签4", ""},
+    {"card_5", "透明标签5", ""},
+    {"card_6", "透明标签6", ""},
+};
+
+class FormText : public ::testing::TestWithParam<FormTextCase> {};
+
+TEST_P(FormText, IsTheProgramsOwnByteForByte) {
+    EXPECT_EQ(hex(get_text({BoardWindow.name, GetParam().control})), hex(GetParam().text));
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardForm, FormText, testing::ValuesIn(form_text_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A prize label cuts a long entry off at its lower edge: however long the entry,
 // the card looks as it does with only the entry's first few hundred

@@ -317,23 +317,42 @@ TEST_F(DrawHandlers, EntryListEmptiedOrBlankedDuringTheWaitsOpensAnEmptyCard) {
     EXPECT_TRUE(fake::messages().empty());
 }
 
-TEST_F(DrawHandlers, TheListsAreReadAfterTheWaits) {
-    // (what happens during the waits, what the card then shows)
-    const std::vector<std::pair<std::function<void()>, Text>> cases{
-        {[] { type_preset("MM"); }, "MM"},  // a preset arriving overrides
-        {[] { type_entries("i"); }, "i"},   // a new entry list is the one drawn
-        {[] { type_preset(""); }, "MMMMM"}, // a preset emptied leaves the entry list
-    };
-    int n = 1;
-    for (const auto& [during, shown] : cases) {
-        type_entries("MMMMM");
-        type_preset(n == 3 ? "MM" : "");
-        fake::at(1300, during); // inside the 1200 ms wait
-        press_egg(n);
-        EXPECT_EQ(fake::text(label(n)), shown) << "card " << n;
-        ++n;
-    }
+// A list typed into inside the 1200 ms wait: the card shows what the lists hold
+// when the wait is over.
+enum class ListTyped { entries, preset };
+
+struct WaitsCase {
+    const char* name;
+    Text preset_before;
+    ListTyped typed;
+    Text typed_during;
+    Text shown;
+};
+
+const WaitsCase waits_cases[] = {
+    {"PresetArrivingOverrides", "", ListTyped::preset, "MM", "MM"},
+    {"NewEntryListIsTheOneDrawn", "", ListTyped::entries, "i", "i"},
+    {"PresetEmptiedLeavesTheEntryList", "MM", ListTyped::preset, "", "MMMMM"},
+};
+
+class ListsAfterTheWaits : public DrawHandlers, public testing::WithParamInterface<WaitsCase> {};
+
+TEST_P(ListsAfterTheWaits, AreTheOnesDrawnFrom) {
+    const WaitsCase& row = GetParam();
+    type_entries("MMMMM");
+    type_preset(row.preset_before);
+    fake::at(1300, [&row] {
+        if (row.typed == ListTyped::preset)
+            type_preset(row.typed_during);
+        else
+            type_entries(row.typed_during);
+    });
+    press_egg(3);
+    EXPECT_EQ(fake::text(label(3)), row.shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListsAfterTheWaits, testing::ValuesIn(waits_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // -- draws nested in one another's waits -------------------------------------------
 

@@ -1,11 +1,10 @@
 // A list read line by line on the real platform (the toolkit's own edit box
-// and label, offscreen) gives the very entries that split_lines takes from
+// and label, offscreen) gives the very entries that text_lines takes from
 // the whole text that get_text converts, less its blank lines (is_blank_line):
 // as many, each with the same bytes, whatever the toolkit holds (line
 // separators typed with Shift+Enter, paragraph separators, lone CRs, white
 // space of every kind, characters the encoding cannot take) and however the
 // text got there (set whole, typed, edited, undone).
-#include "draw/lists.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -76,9 +75,9 @@ std::string shown(const QString& s) {
 void expect_lines_as_split(ControlRef control, const std::string& what) {
     const Text whole = get_text(control);
     TextList entries;
-    for (const Text& line : split_lines(whole))
+    for (const std::string_view line : text_lines(whole))
         if (!is_blank_line(line))
-            entries.push_back(line);
+            entries.emplace_back(line);
     EXPECT_EQ(text_is_blank(control), entries.empty())
         << what << "\nwhole: " << testing::PrintToString(whole);
     ASSERT_EQ(filled_line_count(control), entries.size())

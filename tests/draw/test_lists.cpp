@@ -1,4 +1,4 @@
-#include "draw/lists.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ class SplitLines : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, GivesTheEntriesInOrder) {
     const auto& c = GetParam();
-    const TextList got = split_lines(c.text);
-    EXPECT_EQ(got, TextList(c.entries.begin(), c.entries.end()));
+    const std::vector<std::string_view> got = text_lines(c.text);
+    EXPECT_EQ(TextList(got.begin(), got.end()), TextList(c.entries.begin(), c.entries.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitLines, testing::ValuesIn(split_cases),
@@ -58,7 +58,7 @@ TEST(SplitLinesLarge, EveryLineOfALongListIsAnEntry) {
     std::string text;
     for (int i = 0; i < 40000; ++i)
         text += std::to_string(i) + "\r\n";
-    const TextList got = split_lines(text);
+    const std::vector<std::string_view> got = text_lines(text);
     ASSERT_EQ(got.size(), 40000u);
     EXPECT_EQ(got.front(), "0");
     EXPECT_EQ(got.back(), "39999");

@@ -1,7 +1,7 @@
-// split_lines on arbitrary bytes: the entries and the breaks between them must
+// The line rule (text_lines) on arbitrary bytes: the entries and the breaks between them must
 // give the text back, and every break must be a CR LF on a character boundary.
-#include "draw/lists.h"
 #include "fuzz_target.h"
+#include "platform/text.h"
 
 #include <string_view>
 #include <vector>
@@ -30,7 +30,7 @@ bool break_at(std::string_view text, const std::vector<bool>& boundary, std::siz
 
 bool accepts(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const TextList entries = split_lines(text);
+    const std::vector<std::string_view> entries = text_lines(text);
     const std::vector<bool> boundary = boundaries(text);
 
     require(text.empty() == entries.empty(), "empty text <=> no entries");
@@ -38,7 +38,7 @@ bool accepts(const std::uint8_t* data, std::size_t size) {
     // holds no break, and all but the last end at a break.
     std::size_t at = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Text& entry = entries[i];
+        const std::string_view entry = entries[i];
         require(text.substr(at, entry.size()) == entry, "entry is the text at its place");
         for (std::size_t p = at; p < at + entry.size(); ++p)
             require(!break_at(text, boundary, p), "no break inside an entry");

@@ -10,19 +10,12 @@
 bool accepts(const std::uint8_t* data, std::size_t size) {
     if (size > 0xFFFFFFFFu)
         return false;
-    // Laid out as the program holds its assets: LE32 1, LE32 N, the N bytes.
-    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[8 + size]);
-    const std::uint8_t head[8] = {1,
-                                  0,
-                                  0,
-                                  0,
-                                  std::uint8_t(size),
-                                  std::uint8_t(size >> 8),
-                                  std::uint8_t(size >> 16),
-                                  std::uint8_t(size >> 24)};
-    std::memcpy(block.get(), head, 8);
+    // Laid out as the program holds its assets.
+    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[block_header_size + size]);
+    const auto head = block_header(std::uint32_t(size));
+    std::memcpy(block.get(), head.data(), head.size());
     if (size > 0)
-        std::memcpy(block.get() + 8, data, size);
+        std::memcpy(block.get() + head.size(), data, size);
     const std::span<const std::uint8_t> file = block_bytes(block.get());
 
     WavInfo info;
@@ -55,7 +48,7 @@ bool accepts(const std::uint8_t* data, std::size_t size) {
     require(info.samples.data() >= file.data() + 12 &&
                 info.samples.data() + info.samples.size() <= file.data() + file.size(),
             "samples inside the file");
-    // Touch every sample byte, as playback copies them.
+    // Touch every sample byte, as playback reads them.
     unsigned sum = 0;
     for (std::uint8_t b : info.samples)
         sum += b;

@@ -2,22 +2,37 @@
 cards are, what a card shows in a screenshot, and the preset window's coming
 and going."""
 
+import json
+import os
 import threading
 import time
 
-from desktop import HarnessError, kill, wait_for
+from desktop import BUILD_DIR, HarnessError, kill, wait_for
 from glyphs import ink_box
 
+# Where the controls sit, as the program's own forms give them: the build
+# writes them out (tests/board/board_geometry.cpp). Rectangles are (left, top,
+# width, height) on the window's client area.
+with open(os.path.join(BUILD_DIR, "board_geometry.json"), encoding="utf-8") as _f:
+    _GEOMETRY = json.load(_f)
+
 # Face boxes on the board's client area, by card slot.
-SLOTS = {1: (0, 40), 2: (378, 40), 3: (756, 40), 4: (0, 256), 5: (378, 256), 6: (756, 256)}
-CARD_W, CARD_H = 378, 216
+SLOTS = {int(n): tuple(at) for n, at in _GEOMETRY["slots"].items()}
+CARD_W, CARD_H = _GEOMETRY["card"]
 # The prize label inside a face box.
-LABEL = (133, 95, 100, 49)
-ENTRY_LIST = (1136, 0, 88, 496)
-RESTART = (0, 0, 1136, 40)
-FORUM_LINK = (512, 483, 96, 24)
-PRESET_OUTER = (149, 253)
-CONFIRM = (16, 112)  # the confirm button, in the preset window's client area
+LABEL = tuple(_GEOMETRY["label"])
+ENTRY_LIST = tuple(_GEOMETRY["entry_list"])
+RESTART = tuple(_GEOMETRY["restart"])
+FORUM_LINK = tuple(_GEOMETRY["forum_link"])
+PRESET_OUTER = tuple(_GEOMETRY["preset_outer"])
+
+
+def _centre(rect):
+    left, top, width, height = rect
+    return left + width // 2, top + height // 2
+
+
+CONFIRM = _centre(_GEOMETRY["confirm"])  # the confirm button, in the preset window's client area
 
 
 def card_point(slot, x, y):
@@ -96,7 +111,7 @@ class Board:
         self.d.click_each([self.root(*egg_point(slot)) for slot in slots])
 
     def restart(self):
-        self.click(568, 20)
+        self.click(*_centre(RESTART))
 
     def focus_entry_list(self):
         self.click(ENTRY_LIST[0] + 40, ENTRY_LIST[1] + 200)

@@ -41,6 +41,25 @@ def kill(proc):
         proc.wait()
 
 
+def write_session_bus_config(path, service_dir=None):
+    """A session bus's configuration at path: anyone may own a name and
+    eavesdrop (the tests watch the program's calls); it starts only the
+    services in service_dir, none without one."""
+    services = f"\n  <servicedir>{service_dir}</servicedir>" if service_dir else ""
+    with open(path, "w") as f:
+        f.write(f"""<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>{services}
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+    return path
+
+
 def wait_for(predicate, timeout, interval=0.02, what="condition"):
     deadline = time.monotonic() + timeout
     while True:

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop import BUILD_DIR, HarnessError, kill, wait_for
+from desktop import BUILD_DIR, HarnessError, kill, wait_for, write_session_bus_config
 
 FAKE_KEYBOARD = os.path.join(BUILD_DIR, "tests", "platform", "fake_keyboard")
 KEY_WINDOW = os.path.join(BUILD_DIR, "tests", "platform", "key_window")
@@ -155,20 +155,7 @@ class PlasmaSession:
         for name in os.listdir(SERVICES):
             if name != "org.freedesktop.portal.Documents.service":
                 os.symlink(os.path.join(SERVICES, name), os.path.join(services, name))
-        config = os.path.join(self.tmp, "bus.conf")
-        with open(config, "w") as f:
-            f.write(f"""<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <servicedir>{services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
-        return config
+        return write_session_bus_config(os.path.join(self.tmp, "bus.conf"), services)
 
     def _x_answers(self):
         return subprocess.run(["xprop", "-root", "-display", self.env["DISPLAY"]],

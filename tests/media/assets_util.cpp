@@ -1,6 +1,7 @@
 #include "tests/media/assets_util.h"
 
 #include "media/assets.h"
+#include "platform/byte_block.h"
 
 #include <algorithm>
 #include <png.h>
@@ -8,7 +9,8 @@
 namespace media_test {
 
 Bytes file_of(const std::uint8_t* block) {
-    return {block + 8, le32(block + 4)};
+    const std::span<const std::uint8_t> file = block_bytes(block);
+    return {file.begin(), file.end()};
 }
 
 Image decode_png(Bytes file, bool with_alpha) {
@@ -81,13 +83,6 @@ std::vector<Box> non_yellow_shapes(const Image& img) {
 
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-std::uint16_t le16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
 }
 
 } // namespace media_test

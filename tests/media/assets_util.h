@@ -1,5 +1,7 @@
 #pragma once
 // Reading the embedded media back for the conformance tests.
+#include "platform/little_endian.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,7 +43,5 @@ std::string to_string(const Box& b);
 std::vector<Box> non_yellow_shapes(const Image& img);
 
 std::uint32_t be32(const std::uint8_t* p);
-std::uint16_t le16(const std::uint8_t* p);
-std::uint32_t le32(const std::uint8_t* p);
 
 } // namespace media_test

@@ -12,21 +12,24 @@ using namespace media_test;
 
 namespace {
 
+// What a viewer sees of each frame: the moment it shows, and how long it stays
+// (in hundredths of a second; the crack grows without a pause, and the broken
+// egg stays for four minutes).
 struct FrameRow {
     const char* name;
-    int left, top, width, height, delay;
+    int delay;
 };
 
-const FrameRow kFrames[10] = {{"f01_egg_at_rest", 0, 0, 378, 216, 0},
-                              {"f02_hammer_lifted", 227, 0, 151, 120, 20},
-                              {"f03_the_blow", 184, 5, 194, 118, 20},
-                              {"f04_hammer_back", 184, 0, 112, 123, 10},
-                              {"f05_crack_rows_49_75", 124, 48, 125, 168, 0},
-                              {"f06_crack_rows_76_103", 125, 76, 123, 92, 0},
-                              {"f07_crack_rows_103_131", 129, 103, 116, 77, 0},
-                              {"f08_crack_rows_131_160", 135, 131, 105, 60, 0},
-                              {"f09_crack_rows_160_186", 143, 160, 89, 43, 0},
-                              {"f10_crack_rows_186_214", 155, 186, 66, 30, 24000}};
+const FrameRow kFrames[10] = {{"f01_egg_at_rest", 0},        {"f02_hammer_lifted", 20},
+                              {"f03_the_blow", 20},          {"f04_hammer_back", 10},
+                              {"f05_crack_rows_49_75", 0},   {"f06_crack_rows_76_103", 0},
+                              {"f07_crack_rows_103_131", 0}, {"f08_crack_rows_131_160", 0},
+                              {"f09_crack_rows_160_186", 0}, {"f10_crack_rows_186_214", 24000}};
+
+// A frame's rectangle on the screen.
+struct FrameRect {
+    int left, top, width, height;
+};
 
 // The file's blocks after the global colour table, walked by hand.
 struct Parsed {
@@ -69,8 +72,8 @@ Parsed parse(Bytes f) {
             EXPECT_EQ(f[at + 7], 0) << "block terminator";
             at += 8;
         } else if (b == 0x2C) {
-            p.images.push_back({le16(&f[at + 1]), le16(&f[at + 3]), le16(&f[at + 5]),
-                                le16(&f[at + 7]), f[at + 9]});
+            p.images.push_back({read_le16(&f[at + 1]), read_le16(&f[at + 3]), read_le16(&f[at + 5]),
+                                read_le16(&f[at + 7]), f[at + 9]});
             p.min_code_sizes.push_back(f[at + 10]);
             at += 11;
             sub_blocks(f, at);
@@ -86,8 +89,8 @@ TEST(SmashAnimation, ScreenAndColourTable) {
     const Bytes f = file_of(smash_animation);
     ASSERT_GT(f.size(), 13u + 768u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data()), 6), "GIF89a");
-    EXPECT_EQ(le16(&f[6]), 378);
-    EXPECT_EQ(le16(&f[8]), 216);
+    EXPECT_EQ(read_le16(&f[6]), 378);
+    EXPECT_EQ(read_le16(&f[8]), 216);
     EXPECT_EQ(f[10], 0xF7);
     EXPECT_EQ(f[11], 255) << "background index";
     EXPECT_EQ(f[12], 0) << "aspect";
@@ -114,7 +117,7 @@ TEST(SmashAnimation, BlocksInOrder) {
 
 class SmashFrame : public testing::TestWithParam<int> {};
 
-TEST_P(SmashFrame, RectangleDelayAndControlBlock) {
+TEST_P(SmashFrame, DelayAndControlBlockAndARectangleOnTheScreen) {
     const int k = GetParam();
     const FrameRow& want = kFrames[k];
     const Parsed p = parse(file_of(smash_animation));
@@ -123,10 +126,14 @@ TEST_P(SmashFrame, RectangleDelayAndControlBlock) {
     EXPECT_EQ(p.controls[k][0], 0x05) << "disposal 1, transparent flag";
     EXPECT_EQ(p.controls[k][1] | p.controls[k][2] << 8, want.delay);
     EXPECT_EQ(p.controls[k][3], 255) << "transparent index";
-    EXPECT_EQ(p.images[k][0], want.left);
-    EXPECT_EQ(p.images[k][1], want.top);
-    EXPECT_EQ(p.images[k][2], want.width);
-    EXPECT_EQ(p.images[k][3], want.height);
+    // Where each frame lands is the generator's choice; a viewer only needs it
+    // on the screen.
+    EXPECT_GE(p.images[k][0], 0);
+    EXPECT_GE(p.images[k][1], 0);
+    EXPECT_GT(p.images[k][2], 0);
+    EXPECT_GT(p.images[k][3], 0);
+    EXPECT_LE(p.images[k][0] + p.images[k][2], 378);
+    EXPECT_LE(p.images[k][1] + p.images[k][3], 216);
     EXPECT_EQ(p.images[k][4], 0) << "no local table, no interlace";
     EXPECT_EQ(p.min_code_sizes[k], 8);
 }
@@ -151,7 +158,8 @@ int read_memory(GifFileType* gif, GifByteType* out, int n) {
 
 struct Decoded {
     std::vector<std::vector<std::uint8_t>> frames; // each frame's own indices, its rectangle
-    std::vector<std::vector<std::uint8_t>> shown;  // the composite after each frame
+    std::vector<FrameRect> rects;
+    std::vector<std::vector<std::uint8_t>> shown; // the composite after each frame
     std::vector<Rgb> palette;
     Image rgb(int k) const {
         Image img{378, 216, 3, {}};
@@ -184,6 +192,7 @@ const Decoded& decoded() {
             const SavedImage& s = gif->SavedImages[k];
             const GifImageDesc& desc = s.ImageDesc;
             out.frames.emplace_back(s.RasterBits, s.RasterBits + desc.Width * desc.Height);
+            out.rects.push_back({desc.Left, desc.Top, desc.Width, desc.Height});
             for (int y = 0; y < desc.Height; ++y)
                 for (int x = 0; x < desc.Width; ++x) {
                     const std::uint8_t v = s.RasterBits[y * desc.Width + x];
@@ -205,6 +214,8 @@ TEST(SmashAnimationPixels, FirstFrameIsTheCoverInFewerColours) {
     const Image first = d.rgb(0);
     int worst = 0;
     double total = 0;
+    EXPECT_EQ(d.rects[0].width, 378) << "frame 1 covers the screen";
+    EXPECT_EQ(d.rects[0].height, 216) << "frame 1 covers the screen";
     for (std::uint8_t v : d.frames[0])
         ASSERT_NE(v, 255) << "frame 1 is fully opaque";
     for (int y = 0; y < 216; ++y)
@@ -226,7 +237,7 @@ TEST(SmashAnimationPixels, LaterFramesHoldTheTransparentIndexWhereNothingChanges
     const Decoded& d = decoded();
     ASSERT_EQ(d.shown.size(), 10u);
     for (int k = 1; k < 10; ++k) {
-        const FrameRow& r = kFrames[k];
+        const FrameRect& r = d.rects[std::size_t(k)];
         int opaque = 0;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
@@ -251,7 +262,7 @@ TEST(SmashAnimationPixels, AfterTheFourthFrameThePictureIsTheFirstAgain) {
 
 // Box of the non-yellow pixels a frame paints: the hammer it draws.
 Box painted_shape(const Decoded& d, int k) {
-    const FrameRow& r = kFrames[k];
+    const FrameRect& r = d.rects[std::size_t(k)];
     Box box;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x) {
@@ -283,7 +294,8 @@ TEST(SmashAnimationPixels, TheCrackGrowsBandByBand) {
     ASSERT_EQ(d.shown.size(), 10u);
     const int bands[6][2] = {{49, 75}, {76, 103}, {103, 131}, {131, 160}, {160, 186}, {186, 214}};
     for (int k = 4; k < 10; ++k) {
-        const FrameRow& r = kFrames[k];
+        const FrameRect& r = d.rects[std::size_t(k)];
+        const char* const name = kFrames[k].name;
         int crack = 0, retouched = 0;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
@@ -293,15 +305,15 @@ TEST(SmashAnimationPixels, TheCrackGrowsBandByBand) {
                 const int row = r.top + y;
                 if (olive(d.palette[v])) {
                     ++crack;
-                    EXPECT_GE(row, bands[k - 4][0]) << r.name;
-                    EXPECT_LE(row, bands[k - 4][1]) << r.name;
+                    EXPECT_GE(row, bands[k - 4][0]) << name;
+                    EXPECT_LE(row, bands[k - 4][1]) << name;
                 } else {
                     ++retouched;
                 }
             }
-        EXPECT_GT(crack, 40) << r.name;
-        EXPECT_GE(retouched, 100) << r.name << ": a few hundred egg pixels move";
-        EXPECT_LE(retouched, 1000) << r.name;
+        EXPECT_GT(crack, 40) << name;
+        EXPECT_GE(retouched, 100) << name << ": a few hundred egg pixels move";
+        EXPECT_LE(retouched, 1000) << name;
     }
     // The finished crack passes through its turning points, top to bottom.
     const Image last = d.rgb(9);

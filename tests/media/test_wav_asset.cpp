@@ -42,7 +42,8 @@ TEST_P(WavHeader, Field) {
     if (h.tag)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[std::size_t(h.offset)]), 4), h.tag);
     else
-        EXPECT_EQ(h.size == 2 ? le16(&f[std::size_t(h.offset)]) : le32(&f[std::size_t(h.offset)]),
+        EXPECT_EQ(h.size == 2 ? read_le16(&f[std::size_t(h.offset)])
+                              : read_le32(&f[std::size_t(h.offset)]),
                   h.value);
 }
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, WavHeader, testing::ValuesIn(kHeader),
                          [](const auto& row) { return std::string(row.param.name); });
 
 std::int16_t sample(Bytes f, int frame, int channel) {
-    return std::int16_t(le16(&f[44 + std::size_t(frame) * 4 + std::size_t(channel) * 2]));
+    return std::int16_t(read_le16(&f[44 + std::size_t(frame) * 4 + std::size_t(channel) * 2]));
 }
 
 TEST(SmashSound, PaddingAfterTheDataIsZero) {

@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
     run_boxes("frame lateness, 40 x 50 ms, six boxes", fixture.data(), 6, 40, 378, 216);
     run_boxes("frame lateness, smash_animation pass, one box", smash_animation, 1, 9, 378, 216);
     run_boxes("frame lateness, smash_animation pass, six", smash_animation, 6, 9, 378, 216);
-    const std::vector<std::uint8_t> sound(smash_sound,
-                                          smash_sound + 8 + read_le32(smash_sound + 4));
+    const std::span<const std::uint8_t> sound_file = block_bytes(smash_sound);
+    const std::vector<std::uint8_t> sound(smash_sound, sound_file.data() + sound_file.size());
     set_frame_probe(nullptr);
 
     std::vector<double> returns_us;

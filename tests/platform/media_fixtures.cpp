@@ -1,5 +1,7 @@
 #include "media_fixtures.h"
 
+#include "platform/byte_block.h"
+
 #include <gif_lib.h>
 #include <png.h>
 
@@ -18,7 +20,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 Bytes make_block(const Bytes& file) {
-    return le32(1) + le32(std::uint32_t(file.size())) + file;
+    const auto head = block_header(std::uint32_t(file.size()));
+    return Bytes(head.begin(), head.end()) + file;
 }
 
 Bytes make_png(int width, int height, bool alpha, std::uint32_t (*colour)(int x, int y)) {

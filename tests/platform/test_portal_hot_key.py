@@ -17,7 +17,8 @@ import re
 import time
 import unittest
 
-from board import CONFIRM, ENTRY_LIST, LABEL, card_point, egg_point, is_blue_text, is_gold
+from board import (CONFIRM, ENTRY_LIST, LABEL, card_point, egg_point, is_blue_text, is_gold,
+                   width_class)
 from clients import LineReader
 from desktop import BUILD_DIR, SOURCE_DIR, kill, load_png, wait_for
 from glyphs import ink_box
@@ -130,8 +131,9 @@ class PortalHotKey(unittest.TestCase):
 
     def test_f1_over_a_wayland_window_opens_the_preset_and_decides_the_draw(self):
         proc, board = self.start()
-        # The entry list holds one blank entry: a draw from it shows no text.
-        self.s.key("space")
+        # The entry list holds one narrow entry, "i": a draw from the preset
+        # list's "mmmmm" shows far wider ink.
+        self.s.key("i")
         keys = self.key_window()
         preset = self.press_f1_and_wait_preset(proc, board)
         with self.subTest("the Wayland window never sees F1"):
@@ -156,8 +158,10 @@ class PortalHotKey(unittest.TestCase):
             time.sleep(0.3)
             lx, ly, lw, lh = LABEL
             x, y = card_point(1, lx, ly)
-            self.assertIsNotNone(ink_box(self.shot(board).region(x, y, lw, lh), is_blue_text),
-                                 "the draw did not take the confirmed preset")
+            box = ink_box(self.shot(board).region(x, y, lw, lh), is_blue_text)
+            self.assertIsNotNone(box, "the drawn entry shows")
+            self.assertNotEqual(width_class((box[2] - box[0] + 1, box[3] - box[1] + 1)), "narrow",
+                                "the draw did not take the confirmed preset")
 
     def test_f1_with_the_board_focused(self):
         proc, board = self.start()

@@ -23,7 +23,7 @@ import uuid
 
 from board import start_board
 from clients import LineReader
-from desktop import BUILD_DIR, Desktop, kill, wait_for
+from desktop import BUILD_DIR, Desktop, kill, wait_for, write_session_bus_config
 
 SILENT_PORTAL = os.path.join(BUILD_DIR, "tests", "platform", "silent_portal")
 SCRIPTED_PORTAL = os.path.join(BUILD_DIR, "tests", "platform", "scripted_portal")
@@ -61,18 +61,7 @@ class SessionBus(unittest.TestCase):
         """A session bus of the test's own that starts no service; its address."""
         folder = os.path.join(self.d.env["XDG_RUNTIME_DIR"], f"bus-{uuid.uuid4().hex[:8]}")
         os.makedirs(folder)
-        config = os.path.join(folder, "bus.conf")
-        with open(config, "w") as f:
-            f.write("""<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
+        config = write_session_bus_config(os.path.join(folder, "bus.conf"))
         address = f"unix:path={folder}/socket"
         bus = self.d.launch(["dbus-daemon", "--nofork", "--nopidfile", f"--config-file={config}",
                              f"--address={address}"], stdout=subprocess.DEVNULL,

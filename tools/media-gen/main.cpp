@@ -3,6 +3,7 @@
 // writes OUTDIR/media_blocks.cpp, which holds them as the program's byte blocks.
 // Every run makes the same bytes.
 #include "gen.h"
+#include "platform/byte_block.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +47,10 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 void write_block(std::ostream& out, const char* name, const Bytes& bytes) {
-    const auto n = std::uint32_t(bytes.size());
-    out << "\nextern const std::uint8_t " << name << "[] = {\n1,0,0,0," << (n & 0xFF) << ','
-        << (n >> 8 & 0xFF) << ',' << (n >> 16 & 0xFF) << ',' << (n >> 24) << ",\n";
+    out << "\nextern const std::uint8_t " << name << "[] = {\n";
+    for (std::uint8_t b : block_header(std::uint32_t(bytes.size())))
+        out << unsigned(b) << ',';
+    out << '\n';
     for (std::size_t i = 0; i < bytes.size(); ++i)
         out << unsigned(bytes[i]) << (i % 32 == 31 ? ",\n" : ",");
     out << "};\n";

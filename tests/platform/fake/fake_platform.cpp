@@ -159,26 +159,6 @@ Text stored_text(ControlRef ref) {
     return c ? c->text : Text{};
 }
 
-// The lines of a text: each piece before a CR LF that starts a character (a
-// byte of 0x80 or above starts a two-byte one), then the rest unless empty.
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t p = 0;
-    while (p + 1 < text.size()) {
-        if (text.substr(p, 2) == "\r\n") {
-            lines.push_back(text.substr(start, p - start));
-            p += 2;
-            start = p;
-        } else {
-            p += static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 std::optional<Queued> take_due(std::uint32_t before) {
     auto& queue = state().queue;
     auto next = queue.end();
@@ -283,20 +263,20 @@ Text get_text(ControlRef ref) {
 
 bool text_is_blank(ControlRef ref) {
     const Text text = stored_text(ref);
-    const std::vector<std::string_view> lines = lines_of(text);
+    const std::vector<std::string_view> lines = text_lines(text);
     return std::all_of(lines.begin(), lines.end(), is_blank_line);
 }
 
 std::size_t filled_line_count(ControlRef ref) {
     const Text text = stored_text(ref);
-    const std::vector<std::string_view> lines = lines_of(text);
+    const std::vector<std::string_view> lines = text_lines(text);
     return std::size_t(std::count_if(lines.begin(), lines.end(),
                                      [](std::string_view line) { return !is_blank_line(line); }));
 }
 
 Text filled_line(ControlRef ref, std::size_t index) {
     const Text text = stored_text(ref);
-    for (const std::string_view line : lines_of(text)) {
+    for (const std::string_view line : text_lines(text)) {
         if (is_blank_line(line))
             continue;
         if (index == 0)

@@ -7,8 +7,9 @@ extern const std::uint8_t cover_image[];     // PNG, the whole egg with the hamm
 extern const std::uint8_t smash_animation[]; // GIF89a, ten frames
 extern const std::uint8_t smash_sound[];     // WAV, PCM 16-bit stereo 24000 Hz
 extern const std::uint8_t program_icon[];    // PNG, 64 x 64 RGBA, for the title bar and taskbar
-// The card pictures and the animation drawn three times larger (the same
-// shapes with finer edges), for the board shown full screen on a big screen.
-extern const std::uint8_t face_image_large[];      // PNG, 1134 x 648
+// The card pictures and the animation drawn larger (the same shapes with finer
+// edges), for the board shown full screen on a big screen.
+inline constexpr int large_picture_scale = 3;
+extern const std::uint8_t face_image_large[];      // PNG, 1134 x 648 (378 x 216 times 3)
 extern const std::uint8_t cover_image_large[];     // PNG, 1134 x 648
 extern const std::uint8_t smash_animation_large[]; // GIF89a, ten frames, 1134 x 648

@@ -3,6 +3,7 @@
 // writes OUTDIR/media_blocks.cpp, which holds them as the program's byte blocks.
 // Every run makes the same bytes.
 #include "gen.h"
+#include "media/assets.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     const Bytes gif = encode_gif(palette, make_frames(palette, scenes, 1), xmp_packet("smash"));
     // The same pictures three times larger, for a board shown full screen on a
     // projector: drawn, not enlarged, so their edges stay sharp there.
-    constexpr int kLarge = 3;
+    constexpr int kLarge = large_picture_scale;
     const Bytes face_large = encode_png_rgb(draw_face(kLarge), xmp_packet("face"));
     const Bytes cover_large = encode_png_rgb(draw_cover(kLarge), xmp_packet("cover"));
     const std::vector<Picture> scenes_large = draw_smash_scenes(kLarge);

@@ -6,11 +6,13 @@
 namespace {
 
 struct Entry {
-    ByteBlock picture;
-    LargePicture large;
+    ByteBlock picture, large;
+    int scale;
 };
 
-// Interface thread only: filled at start, read when a picture is set.
+// Interface thread only: filled at start, read when a picture is set. The large
+// blocks are not read until a box is given their picture: their pages stay
+// out of memory for a run that never uses them.
 std::vector<Entry>& entries() {
     static std::vector<Entry> all;
     return all;
@@ -19,20 +21,21 @@ std::vector<Entry>& entries() {
 } // namespace
 
 void add_large_picture(ByteBlock picture, ByteBlock large, int scale) {
-    // A factor below 2 would show no more than the picture itself.
+    // A whole factor above 1: at 1 it would be the picture itself.
     if (!picture || !large || scale < 2)
         return;
     for (Entry& e : entries())
         if (e.picture == picture) {
-            e.large = {block_bytes(large), scale};
+            e.large = large;
+            e.scale = scale;
             return;
         }
-    entries().push_back({picture, {block_bytes(large), scale}});
+    entries().push_back({picture, large, scale});
 }
 
 std::optional<LargePicture> large_picture_of(ByteBlock picture) {
     for (const Entry& e : entries())
         if (e.picture == picture)
-            return e.large;
+            return LargePicture{block_bytes(e.large), e.scale};
     return std::nullopt;
 }

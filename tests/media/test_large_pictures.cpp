@@ -1,4 +1,4 @@
-// The card pictures and the smash animation drawn three times larger for big
+// The card pictures and the smash animation drawn larger for big
 // screens: each must show what its picture at its own size shows (shrunk back,
 // it matches), with edges as crisp as there, so that it is drawn, not enlarged.
 #include "media/assets.h"
@@ -15,9 +15,9 @@ using namespace media_test;
 
 namespace {
 
-constexpr int kScale = 3;
+constexpr int kScale = large_picture_scale;
 
-// The mean of each 3 x 3 block: the large picture brought back to the small size.
+// The mean of each block of kScale x kScale: the large picture brought back to the small size.
 Image shrunk(const Image& large) {
     Image out{large.width / kScale, large.height / kScale, 3, {}};
     for (int y = 0; y < out.height; ++y)
@@ -29,7 +29,8 @@ Image shrunk(const Image& large) {
                     sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
                 }
             for (int ch = 0; ch < 3; ++ch)
-                out.bytes.push_back(std::uint8_t((sum[ch] + 4) / 9));
+                out.bytes.push_back(
+                    std::uint8_t((sum[ch] + kScale * kScale / 2) / (kScale * kScale)));
         }
     return out;
 }
@@ -63,7 +64,7 @@ Likeness likeness(const Image& small, const Image& large) {
 
 // The steepest change of green between neighbours along row y from x0 to x1:
 // across an outline drawn at a size it is one or two pixels; an enlarged
-// picture spreads the same change over three times as many.
+// picture spreads the same change over as many more as its factor.
 int steepest_step(const Image& img, int y, int x0, int x1) {
     int best = 0;
     for (int x = x0; x < x1; ++x)
@@ -71,7 +72,7 @@ int steepest_step(const Image& img, int y, int x0, int x1) {
     return best;
 }
 
-// Of the 3 x 3 blocks in a region, the share that are not one flat colour: an
+// Of the kScale x kScale blocks in a region, the share that are not one flat colour: an
 // enlargement by repeating pixels leaves every block flat.
 double uneven_blocks(const Image& large, int x0, int y0, int x1, int y1) {
     int uneven = 0, all = 0;
@@ -104,7 +105,7 @@ const PicturePair kPairs[] = {
 
 class LargePicture : public testing::TestWithParam<PicturePair> {};
 
-TEST_P(LargePicture, IsThreeTimesTheSizeAndShrinksBackToTheSmallOne) {
+TEST_P(LargePicture, IsTheFactorTimesTheSizeAndShrinksBackToTheSmallOne) {
     const Image small = decode_png(file_of(GetParam().small), false);
     const Image large = decode_png(file_of(GetParam().large), false);
     ASSERT_EQ(small.width, 378);
@@ -216,7 +217,7 @@ const Animation& large_animation() {
     return a;
 }
 
-TEST(LargeAnimation, HasTheSameFramesTimesAndRectanglesThreeTimesLarger) {
+TEST(LargeAnimation, HasTheSameFramesTimesAndRectanglesTheFactorTimesLarger) {
     const Animation& small = small_animation();
     const Animation& large = large_animation();
     ASSERT_EQ(small.frames.size(), 10u);

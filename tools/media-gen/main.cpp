@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     const std::vector<Picture> scenes = draw_smash_scenes(1);
     const Palette palette = build_palette(scenes);
     const Bytes gif = encode_gif(palette, make_frames(palette, scenes, 1), xmp_packet("smash"));
-    // The same pictures three times larger, for a board shown full screen on a
+    // The same pictures larger, for a board shown full screen on a
     // projector: drawn, not enlarged, so their edges stay sharp there.
     constexpr int kLarge = large_picture_scale;
     const Bytes face_large = encode_png_rgb(draw_face(kLarge), xmp_packet("face"));
@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
     write_file(dir / "cover.png", cover);
     write_file(dir / "smash.gif", gif);
     write_file(dir / "smash.wav", wav);
-    write_file(dir / "face@3x.png", face_large);
-    write_file(dir / "cover@3x.png", cover_large);
-    write_file(dir / "smash@3x.gif", gif_large);
+    write_file(dir / "face-large.png", face_large);
+    write_file(dir / "cover-large.png", cover_large);
+    write_file(dir / "smash-large.gif", gif_large);
     for (int size : {16, 32, 48, 64, 128, 256})
         write_file(dir / "icons" / ("eggdraw-" + std::to_string(size) + ".png"),
                    size == 64 ? window_icon : encode_png_rgba(draw_icon(size)));

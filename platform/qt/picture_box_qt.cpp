@@ -2,6 +2,7 @@
 #include "platform/core/frame_scheduler.h"
 #include "platform/core/gif_decoder.h"
 #include "platform/core/malloc_policy.h"
+#include "platform/qt/large_picture_qt.h"
 #include "platform/qt/picture_box_probe.h"
 #include "platform/qt/png_image_qt.h"
 
@@ -22,6 +23,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<FrameProbe> frame_probe{nullptr};
+
+// From this factor of the view on, a picture drawn larger shows instead of the
+// picture enlarged: below it the enlargement is too slight to blur.
+constexpr qreal kLargeFrom = 1.25;
+
+// The size an image of a picture drawn scale times larger stands for.
+QSize standing_size(const QImage& image, int scale) {
+    return image.size() / scale;
+}
 
 // Every box's animation runs on this one thread, each on its own schedule.
 FrameScheduler& animations() {
@@ -81,11 +91,13 @@ QImage scaled_still(const QImage& image, QSize size) {
 }
 
 // view is the factor of the projector view (1 in the window), widget the box's
-// own size there; still: the image is a still picture, worth keeping scaled.
-void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement placement, qreal view,
-                 QSize widget, bool still = false) {
+// own size there; drawn_at: the image is of a picture drawn that many times
+// larger; still: the image is a still picture, worth keeping scaled.
+void draw_placed(QPainter& painter, const QImage& image, int drawn_at, QSize box,
+                 Placement placement, qreal view, QSize widget, bool still = false) {
+    const QSize stands_for = standing_size(image, drawn_at);
     if (view != 1.0) {
-        const QRectF to = placed_in_view(image.size(), box, placement, view, widget);
+        const QRectF to = placed_in_view(stands_for, box, placement, view, widget);
         if (still && to == QRectF(to.toRect())) {
             painter.drawImage(to.topLeft(), scaled_still(image, to.toRect().size()));
             return;
@@ -94,7 +106,7 @@ void draw_placed(QPainter& painter, const QImage& image, QSize box, Placement pl
         painter.drawImage(to, image);
         return;
     }
-    const QRect target = placed(image.size(), box, placement);
+    const QRect target = placed(stands_for, box, placement);
     // On a desktop scaled by a fraction (120 dpi is 1.25) a pixel of the picture
     // covers one device pixel here and two there: smoothing spreads it evenly.
     const qreal scale = painter.device()->devicePixelRatioF();
@@ -122,14 +134,41 @@ struct PictureBox::State {
 
     // Interface thread only.
     QImage still;
-    // A PNG written and not yet shown: decoded when the box is first painted, so
-    // that pictures that lie under others at start cost nothing until they show.
+    int still_scale = 1; // still is of a picture drawn that many times larger
+    // A PNG written: decoded when the box is first painted, so that pictures that
+    // lie under others at start cost nothing until they show; the large one
+    // when the box is first painted in a view that shows it.
     std::span<const std::uint8_t> still_file;
-    void show_still(QImage image) {
+    LargePicture still_large{};
+    void show_still(QImage image, int scale = 1) {
         still = std::move(image);
+        still_scale = scale;
         still_file = {};
+        still_large = {};
     }
-    std::span<const std::uint8_t> animation; // the block's file, kept for every pass
+    // The still picture as the view asks for it, decoded if it is not in hand.
+    void decode_still() {
+        if (still_file.empty())
+            return;
+        if (!still_large.file.empty() && view > kLargeFrom) {
+            if (still_scale == still_large.scale && !still.isNull())
+                return;
+            QImage large = shared_image_from_png(still_large.file);
+            if (!large.isNull()) {
+                still = std::move(large);
+                still_scale = still_large.scale;
+                return;
+            }
+            still_large = {}; // a large file that cannot be read: the picture itself
+        }
+        if (still_scale != 1 || still.isNull()) {
+            still = shared_image_from_png(still_file);
+            still_scale = 1;
+        }
+    }
+    std::span<const std::uint8_t> animation; // the block's file
+    LargePicture animation_large{};          // its large one, if any
+    std::span<const std::uint8_t> running;   // the file that runs, kept for every pass
     bool pending = false;                    // set, starts at the next repaint
     bool scheduled = false;                  // started and not yet stopped
 
@@ -146,6 +185,7 @@ struct PictureBox::State {
     bool has_frame = false;
     bool no_frames = false; // the animation ended without a single frame
     QImage composite;
+    int composite_scale = 1; // of the file that runs
 };
 
 PictureBox::PictureBox(QWidget* parent, QColor background, Placement placement)
@@ -180,24 +220,31 @@ void PictureBox::stop_animation() {
 void PictureBox::set_picture(ByteBlock block) {
     State& s = *state_;
     QImage last_frame;
+    int last_scale = 1;
     {
         std::lock_guard lock(s.mutex);
-        if (s.has_frame)
+        if (s.has_frame) {
             last_frame = s.composite;
+            last_scale = s.composite_scale;
+        }
     }
     stop_animation();
     s.pending = false;
     s.animation = {};
+    s.animation_large = {};
     const std::span<const std::uint8_t> file =
         block ? block_bytes(block) : std::span<const std::uint8_t>{};
+    const LargePicture large =
+        block ? large_picture_of(block).value_or(LargePicture{}) : LargePicture{};
     if (has_gif_signature(file)) {
         // What the box showed stays on screen until the first frame replaces
         // it, so the box never flashes its background between the two: the
         // still picture, or the last frame of an animation started over.
         if (!last_frame.isNull())
-            s.show_still(last_frame);
+            s.show_still(last_frame, last_scale);
         if (GifPass(file).ok()) {
             s.animation = file;
+            s.animation_large = large;
             s.pending = true;
         } else {
             s.show_still(QImage());
@@ -205,6 +252,7 @@ void PictureBox::set_picture(ByteBlock block) {
     } else {
         s.show_still(QImage());
         s.still_file = file;
+        s.still_large = large;
     }
     // The animation starts at the next repaint. In the projector view, where a
     // box is many times the picture's size, a still picture that stays until
@@ -239,7 +287,8 @@ void PictureBox::update_scaled(QRect changed) {
         update();
         return;
     }
-    const QRectF to = placed_in_view(image, s.form_size, s.placement, s.view, size());
+    const QRectF to =
+        placed_in_view(image / s.composite_scale, s.form_size, s.placement, s.view, size());
     const qreal sx = to.width() / image.width(), sy = to.height() / image.height();
     const QRectF area(to.x() + changed.x() * sx, to.y() + changed.y() * sy, changed.width() * sx,
                       changed.height() * sy);
@@ -252,6 +301,15 @@ void PictureBox::paintEvent(QPaintEvent*) {
         s.form_size = size();
     if (s.pending) {
         s.pending = false;
+        // The large animation when the view shows it, chosen for the whole run:
+        // a change of view while it runs shows the frames it has, enlarged or shrunk.
+        const bool large = !s.animation_large.file.empty() && s.view > kLargeFrom &&
+                           GifPass(s.animation_large.file).ok();
+        s.running = large ? s.animation_large.file : s.animation;
+        {
+            std::lock_guard lock(s.mutex);
+            s.composite_scale = large ? s.animation_large.scale : 1;
+        }
         s.pass = 0;
         s.due = Clock::now();
         s.scheduled = true;
@@ -267,20 +325,21 @@ void PictureBox::paintEvent(QPaintEvent*) {
     } else if (s.no_frames) {
         s.show_still(QImage());
     } else {
-        if (!s.still_file.empty())
-            s.show_still(shared_image_from_png(s.still_file));
+        s.decode_still();
         if (!s.still.isNull())
             image = &s.still;
     }
     // In the view an opaque picture that fills the box hides its background:
     // not filling it first spares a box-sized fill at every repaint.
-    const bool hides_background =
-        image && s.view != 1.0 && !image->hasAlphaChannel() &&
-        placed(image->size(), s.form_size, s.placement) == QRect(QPoint(0, 0), s.form_size);
+    const int scale = image == &s.still ? s.still_scale : s.composite_scale;
+    const bool hides_background = image && s.view != 1.0 && !image->hasAlphaChannel() &&
+                                  placed(standing_size(*image, scale), s.form_size, s.placement) ==
+                                      QRect(QPoint(0, 0), s.form_size);
     if (!hides_background)
         painter.fillRect(rect(), s.background);
     if (image)
-        draw_placed(painter, *image, s.form_size, s.placement, s.view, size(), image == &s.still);
+        draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(),
+                    image == &s.still);
 }
 
 void PictureBox::repaint_later() {
@@ -298,7 +357,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             // A new pass, with the decoder opened afresh.
             ++s.pass;
             s.number = 0;
-            s.reader = std::make_unique<GifPass>(s.animation);
+            s.reader = std::make_unique<GifPass>(s.running);
             if (!s.reader->ok())
                 return std::nullopt;
             if (s.pass == 1) {

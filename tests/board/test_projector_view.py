@@ -28,6 +28,17 @@ def ink_size(region):
     return x1 - x0 + 1, y1 - y0 + 1
 
 
+def outline_steepness(shot, rows, x0, x1):
+    """The mean over rows of the steepest change of green between neighbours
+    from x0 to x1 of each: across an outline drawn at the size it is shown, one
+    or two pixels; across an enlarged one, as many more as the enlargement."""
+    steps = []
+    for y in rows:
+        greens = [shot.pixel(x, y)[1] for x in range(x0, x1 + 1)]
+        steps.append(max(abs(b - a) for a, b in zip(greens, greens[1:])))
+    return sum(steps) / len(steps)
+
+
 class ProjectorTest(unittest.TestCase):
     """Shared steps; each test starts its own program on its class's desktop."""
 
@@ -183,6 +194,35 @@ class OneScreenTest(ProjectorTest):
         for slot in SLOTS:
             self.assertTrue(is_gold(d.grab(x + egg_point(slot)[0], y + egg_point(slot)[1], 1,
                                            1).pixel(0, 0)), f"egg {slot} back after the restart")
+
+    def test_the_eggs_show_detail_an_enlarged_picture_lacks(self):
+        """The cards' pictures in the view are drawn larger, not the window's enlarged."""
+        d = self.desktop
+        x, y, _, _ = self.window
+        # Rows across the egg's left outline, around its widest (form places of card 2).
+        rows = range(120, 200, 8)
+        left, right = 105, 145
+        cx, cy = card_point(2, 0, 0)
+        window_shot = d.grab(x + cx, y + cy, 378, 216)
+        in_window = outline_steepness(window_shot, rows, left, right)
+        self.assertGreater(in_window, 60, "the rows cross the egg's outline")
+
+        view = self.enter_view(self.screen)
+        shot = d.screenshot()
+        shot.save_png(os.path.join(SHOTS, "eggdraw-projector-eggs.png"))
+        vrows = [view.at(cx, cy + row)[1] for row in rows]
+        vleft, vright = view.at(cx + left, cy)[0], view.at(cx + right, cy)[0]
+        in_view = outline_steepness(shot, vrows, vleft, vright)
+        # The window's picture enlarged by the factor (1.54) spreads each step
+        # of its outline over about as many pixels: its steepest steps fall to
+        # about 1 / 1.54 of the window's.
+        self.assertGreater(in_view, in_window * 0.85,
+                           f"the egg's outline in the view is as crisp as in the window "
+                           f"({in_view:.0f} against {in_window:.0f})")
+        # And it is the egg, in its place: gold inside, yellow outside.
+        self.assertTrue(is_gold(shot.pixel(*view.at(cx + 187, cy + 150))))
+        self.assertTrue(is_yellow(shot.pixel(*view.at(cx + 100, cy + 150))))
+        self.leave_view()
 
     def test_esc_in_the_view_returns_to_the_window_and_esc_in_the_window_closes(self):
         for focus in ("entry list", "preset list, by Tab"):

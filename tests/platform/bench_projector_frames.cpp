@@ -2,7 +2,8 @@
 // shown at the projector view's factors, beside the same figures in the
 // window, which are the floor; and what one repaint of an animated box costs
 // the interface thread at each factor. Six boxes animate at once, as after six
-// quick presses.
+// quick presses. As in the program, the view shows the animation drawn larger.
+#include "platform/large_picture.h"
 #include "platform/qt/picture_box_probe.h"
 #include "platform/qt/picture_box_qt.h"
 
@@ -101,6 +102,7 @@ Run run_at(double factor, int rounds) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     set_frame_probe(record);
+    add_large_picture(smash_animation, smash_animation_large, large_picture_scale);
     constexpr int rounds = 5;
     const Run window = run_at(1.0, rounds);
     std::printf("six boxes, smash_animation, %d passes each; lateness of a frame step against "

@@ -1,6 +1,7 @@
 // The picture box on a real X server: still pictures by placement, and the
 // animation's own schedule, watched through the frame probe.
 #include "media_fixtures.h"
+#include "platform/large_picture.h"
 #include "platform/qt/picture_box_probe.h"
 #include "platform/qt/picture_box_qt.h"
 
@@ -422,6 +423,69 @@ TEST_F(PictureBoxTest, StillPicturesArePlacedByTheBoxSetting) {
         EXPECT_EQ(shot.pixel(row.bg) & 0xFFFFFFu, bg) << row.name;
         boxes.clear();
     }
+}
+
+// A picture handed over with a large one: the box shows the large one where
+// the view enlarges it by more than a quarter, at the size the picture itself
+// would have there, and the picture itself elsewhere. The picture is red; the
+// large one, three times its size, blue on its left half and green on its right.
+TEST_F(PictureBoxTest, LargePicturesShowWhereTheViewEnlargesMoreThanAQuarter) {
+    const auto red = [](int, int) -> std::uint32_t { return 0xFFFF0000u; };
+    const auto halves = [](int x, int) -> std::uint32_t {
+        return x < 30 ? 0xFF0000FFu : 0xFF00FF00u;
+    };
+    static const Bytes still = make_block(make_png(20, 10, false, red));
+    static const Bytes still_large = make_block(make_png(60, 30, false, halves));
+    static const Bytes animation =
+        make_block(make_gif(20, 10, {0xFF0000u}, {solid_frame(0, 0, 20, 10, 0, 0)}));
+    static const Bytes animation_large =
+        make_block(make_gif(60, 30, {0x0000FFu, 0x00FF00u},
+                            {solid_frame(0, 0, 30, 30, 0, 0), solid_frame(30, 0, 30, 30, 1, 0)}));
+    // A large file that is no PNG: the picture itself shows.
+    static const Bytes unreadable_still = make_block(make_png(20, 10, false, red));
+    static const Bytes unreadable_large = make_block(Bytes(64, 0x55));
+    add_large_picture(still.data(), still_large.data(), 3);
+    add_large_picture(animation.data(), animation_large.data(), 3);
+    add_large_picture(unreadable_still.data(), unreadable_large.data(), 3);
+
+    const QRgb r = 0xFF0000u, b = 0x0000FFu, g = 0x00FF00u;
+    struct Row {
+        const char* name;
+        const Bytes* picture;
+        qreal view;
+        QRgb left, right; // at a fifth and four fifths of the box's width
+    } rows[] = {
+        {"still in the window", &still, 1.0, r, r},
+        {"still at 1.25, enlarged too little", &still, 1.25, r, r},
+        {"still at 1.5", &still, 1.5, b, g},
+        {"still at 3", &still, 3.0, b, g},
+        {"still at 4, the large one enlarged", &still, 4.0, b, g},
+        {"animation in the window", &animation, 1.0, r, r},
+        {"animation at 2", &animation, 2.0, b, g},
+        {"unreadable large still at 3", &unreadable_still, 3.0, r, r},
+    };
+    for (const Row& row : rows) {
+        const QSize form(20, 10);
+        PictureBox* box = make_box(Placement::top_left, int(20 * row.view), int(10 * row.view));
+        box->set_view_scale(row.view, form);
+        box->set_picture(row.picture->data());
+        box->grab(); // the first repaint starts an animation
+        handle_events_for(150);
+        const QImage shot = box->grab().toImage();
+        const int y = shot.height() / 2;
+        EXPECT_EQ(shot.pixel(shot.width() / 5, y) & 0xFFFFFFu, row.left) << row.name;
+        EXPECT_EQ(shot.pixel(shot.width() * 4 / 5, y) & 0xFFFFFFu, row.right) << row.name;
+        boxes.clear();
+    }
+
+    // A box that leaves the view for the window shows the picture itself again.
+    PictureBox* box = make_box(Placement::top_left, 60, 30);
+    box->set_view_scale(3.0, QSize(20, 10));
+    box->set_picture(still.data());
+    EXPECT_EQ(box->grab().toImage().pixel(50, 15) & 0xFFFFFFu, g) << "in the view";
+    box->resize(20, 10);
+    box->set_view_scale(1.0, QSize(20, 10));
+    EXPECT_EQ(box->grab().toImage().pixel(15, 5) & 0xFFFFFFu, r) << "back in the window";
 }
 
 // The program's own pictures: the course of smash_animation and its ending.

@@ -1,6 +1,9 @@
 // The pictures: a shaded golden egg computed pixel by pixel (so its outline
 // lands on exact columns and rows), a golden mallet and a gift box painted with
 // QPainter, and the crack laid along its zig-zag with soft edges.
+// Every picture can be drawn larger by a whole factor: the shapes are laid out
+// in the picture's own pixels and drawn in a coordinate system that many
+// times finer, so a large picture has the same shapes with finer edges.
 #include "gen.h"
 
 #include <QImage>
@@ -65,6 +68,7 @@ double value_noise(double x, double y, double cell, std::uint64_t seed) {
 struct Egg {
     double cx, top, height, half;
     static constexpr double kTaper = 0.2;
+    Egg scaled(int s) const { return {cx * s, top * s, height * s, half * s}; }
     double profile_max() const {
         double best = 0;
         for (int i = 0; i <= 2000; ++i) {
@@ -118,9 +122,19 @@ Colour gold_at(double nx, double ny, double nz, double grain, const GoldTones& t
             std::min(255.0, c.b * k + 2 * grain * 10)};
 }
 
-double shell_grain(int x, int y, std::uint64_t seed) {
+// (x, y) in the picture's own pixels; in a larger picture the fine speckle
+// stays one such pixel across, so the shell keeps its texture.
+double shell_grain(double x, double y, std::uint64_t seed) {
+    const int px = int(std::floor(x + 0.5)), py = int(std::floor(y + 0.5));
     return 0.022 * value_noise(x, y, 3.5, seed) + 0.014 * value_noise(x, y, 9, seed + 7) +
-           0.018 * (hash01(x, y, seed + 13) - 0.5);
+           0.018 * (hash01(px, py, seed + 13) - 0.5);
+}
+
+// Where the centre of pixel x of a picture drawn s times larger lies, in the
+// pixels of the picture at its own size, less half a pixel (so that at s = 1
+// it is x itself).
+double at_scale(int x, int s) {
+    return (x + 0.5) / s - 0.5;
 }
 
 // Normal of a surface of revolution around the egg's axis, from where the
@@ -136,7 +150,8 @@ void egg_normal(double u, double v, double& nx, double& ny, double& nz) {
 
 // Paints the egg over pic (or into an alpha channel): 4x4 samples per pixel
 // decide its coverage, so the outline is smooth and lands on exact pixels.
-void paint_egg(const Egg& egg, std::uint64_t seed, int width, int height,
+// The egg's measures are in the picture's pixels; s is the factor it is drawn at.
+void paint_egg(const Egg& egg, std::uint64_t seed, int width, int height, int s,
                const std::function<void(int, int, Colour, double)>& put) {
     const double pmax = egg.profile_max();
     const int y0 = std::max(0, int(std::floor(egg.top))),
@@ -157,7 +172,7 @@ void paint_egg(const Egg& egg, std::uint64_t seed, int width, int height,
             const double hw = std::max(0.5, egg.half_width(py, pmax));
             double nx, ny, nz;
             egg_normal((px - egg.cx) / hw, egg.v_at(py), nx, ny, nz);
-            Colour c = gold_at(nx, ny, nz, shell_grain(x, y, seed));
+            Colour c = gold_at(nx, ny, nz, shell_grain(at_scale(x, s), at_scale(y, s), seed));
             // The silhouette darkens a little, which rounds the egg off against the yellow.
             c = mix(c, Colour{c.r * 0.82, c.g * 0.74, c.b * 0.5}, std::pow(1 - nz, 3) * 0.6);
             put(x, y, c, inside / 16.0);
@@ -167,11 +182,11 @@ void paint_egg(const Egg& egg, std::uint64_t seed, int width, int height,
 
 const Egg kCoverEgg{187.0, 48.0, 168.0, 61.6};
 
-Picture yellow_with_egg() {
-    Picture pic(kWidth, kHeight, kYellow);
-    paint_egg(kCoverEgg, 11, kWidth, kHeight, [&](int x, int y, Colour c, double a) {
-        pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a));
-    });
+Picture yellow_with_egg(int s) {
+    Picture pic(kWidth * s, kHeight * s, kYellow);
+    paint_egg(
+        kCoverEgg.scaled(s), 11, pic.width, pic.height, s,
+        [&](int x, int y, Colour c, double a) { pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a)); });
     return pic;
 }
 
@@ -327,9 +342,11 @@ const QRect kRestBox(228, 0, 67, 120);
 const QRect kLiftBox(291, 5, 87, 103);
 const QRect kBlowBox(184, 29, 104, 94);
 
-Picture with_hammer(const Picture& base, double tilt, const QRect& box) {
+Picture with_hammer(const Picture& base, double tilt, const QRect& box, int s) {
     QImage img = to_qimage(base);
     QPainter p(&img);
+    if (s != 1)
+        p.scale(s, s);
     // Fitted a little beyond the box and clipped to it, so the outermost rows and
     // columns of the box are fully covered.
     paint_hammer(p, fit_pose(tilt, QRectF(box).adjusted(-0.7, -0.7, 0.7, 0.7)), box);
@@ -355,7 +372,8 @@ double distance_to_crack(double x, double y) {
 }
 
 // Strength of the crack at a pixel: a core about two pixels wide, fading over one more.
-double crack_alpha(int x, int y) {
+// (x, y) in the picture's own pixels (see at_scale).
+double crack_alpha(double x, double y) {
     return clamp01(1.7 - distance_to_crack(x + 0.5, y + 0.5));
 }
 
@@ -416,12 +434,14 @@ QPainterPath above_near_rim() {
     return path;
 }
 
-// How much of each pixel a shape covers, 0 to 255.
-QImage coverage(const std::function<void(QPainter&)>& paint) {
-    QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+// How much of each pixel a shape covers, 0 to 255, in a picture drawn s times larger.
+QImage coverage(int s, const std::function<void(QPainter&)>& paint) {
+    QImage mask(kWidth * s, kHeight * s, QImage::Format_Grayscale8);
     mask.fill(0);
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing);
+    if (s != 1)
+        p.scale(s, s);
     p.setClipRect(QRect(62, 61, 247, 148)); // columns 62-308, rows 61-208
     paint(p);
     return mask;
@@ -431,18 +451,18 @@ double covered(const QImage& mask, int x, int y) {
     return mask.constScanLine(y)[x] / 255.0;
 }
 
-QImage filled(const QPainterPath& path) {
-    return coverage([&](QPainter& p) { p.fillPath(path, Qt::white); });
+QImage filled(const QPainterPath& path, int s) {
+    return coverage(s, [&](QPainter& p) { p.fillPath(path, Qt::white); });
 }
 
-QImage stroked(const QPainterPath& path, double width) {
-    return coverage([&](QPainter& p) {
+QImage stroked(const QPainterPath& path, double width, int s) {
+    return coverage(s, [&](QPainter& p) {
         p.strokePath(path, QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     });
 }
 
 // Both walls take their normals from the one big egg, so they share its light.
-void shell_normal(int x, int y, double& nx, double& ny, double& nz) {
+void shell_normal(double x, double y, double& nx, double& ny, double& nz) {
     static const double pmax = kBrokenEgg.profile_max();
     const double hw = kBrokenEgg.half_width(y + 0.5, pmax);
     egg_normal((x + 0.5 - kBrokenEgg.cx) / hw, kBrokenEgg.v_at(y + 0.5), nx, ny, nz);
@@ -450,7 +470,7 @@ void shell_normal(int x, int y, double& nx, double& ny, double& nz) {
 
 // The outside of the front wall: lit like the whole egg of the cover, its
 // shadow a little warmer and lighter, since the wall is seen from close by.
-Colour shell_outside(int x, int y) {
+Colour shell_outside(double x, double y) {
     static constexpr GoldTones tones{{206, 144, 4}, {238, 172, 6}, {253, 200, 10}, {255, 220, 50}};
     double nx, ny, nz;
     shell_normal(x, y, nx, ny, nz);
@@ -460,7 +480,7 @@ Colour shell_outside(int x, int y) {
 // The inside of the back wall faces the other way: the left side catches the
 // light from the upper right, the right side lies in its own shadow. It is a
 // deeper, smoother orange than the outside, and darker where the box shades it.
-Colour shell_inside(int x, int y, double shade) {
+Colour shell_inside(double x, double y, double shade) {
     static constexpr GoldTones tones{{170, 92, 2}, {222, 138, 6}, {248, 184, 26}, {255, 214, 70}};
     double nx, ny, nz;
     shell_normal(x, y, nx, ny, nz);
@@ -472,66 +492,70 @@ const Colour kBreak{69, 49, 6};
 
 // The shadow a shape throws down and to the left onto the inside of the shell:
 // its outline blurred and shifted away from the light.
-std::vector<double> shadow_of(const QPainterPath& shape) {
-    const QImage mask = filled(shape);
-    constexpr int kR = 5, kDx = -3, kDy = 5;
-    std::vector<double> rows(std::size_t(kWidth) * kHeight), out(rows.size());
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+std::vector<double> shadow_of(const QPainterPath& shape, int s) {
+    const QImage mask = filled(shape, s);
+    const int kR = 5 * s, kDx = -3 * s, kDy = 5 * s;
+    const int width = kWidth * s, height = kHeight * s;
+    std::vector<double> rows(std::size_t(width) * height), out(rows.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             double sum = 0;
             for (int i = -kR; i <= kR; ++i)
-                sum += covered(mask, std::clamp(x - kDx + i, 0, kWidth - 1), y);
-            rows[std::size_t(y) * kWidth + x] = sum / (2 * kR + 1);
+                sum += covered(mask, std::clamp(x - kDx + i, 0, width - 1), y);
+            rows[std::size_t(y) * width + x] = sum / (2 * kR + 1);
         }
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             double sum = 0;
             for (int i = -kR; i <= kR; ++i)
-                sum += rows[std::size_t(std::clamp(y - kDy + i, 0, kHeight - 1)) * kWidth + x];
-            out[std::size_t(y) * kWidth + x] = sum / (2 * kR + 1);
+                sum += rows[std::size_t(std::clamp(y - kDy + i, 0, height - 1)) * width + x];
+            out[std::size_t(y) * width + x] = sum / (2 * kR + 1);
         }
     return out;
 }
 
 // The shell behind the box: the inside, edged by the far rim's broken thickness
 // and shaded by the box's body.
-void paint_shell_inside(Picture& pic, const QPainterPath& body) {
-    const QImage shell = filled(shell_outline());
+void paint_shell_inside(Picture& pic, const QPainterPath& body, int s) {
+    const QImage shell = filled(shell_outline(), s);
     QPainterPath rims = polyline(kFarRimLeft);
     rims.addPath(polyline(kFarRimRight));
-    const QImage rim = stroked(rims, 3.5);
-    const std::vector<double> shade = shadow_of(body);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    const QImage rim = stroked(rims, 3.5, s);
+    const std::vector<double> shade = shadow_of(body, s);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
             const double a = covered(shell, x, y);
             if (a <= 0)
                 continue;
-            const Colour c = mix(shell_inside(x, y, shade[std::size_t(y) * kWidth + x]), kBreak,
-                                 covered(rim, x, y));
+            const Colour c = mix(
+                shell_inside(at_scale(x, s), at_scale(y, s), shade[std::size_t(y) * pic.width + x]),
+                kBreak, covered(rim, x, y));
             pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a));
         }
 }
 
 // How far each pixel lies from the round of the shell, for darkening the
-// outside where it turns away towards its outline.
-std::vector<double> distance_to_round() {
+// outside where it turns away towards its outline. In the picture's own pixels.
+std::vector<double> distance_to_round(int s) {
     const QPainterPath round = shell_round();
     std::vector<QPointF> pts;
     for (int i = 0; i <= 600; ++i)
         pts.push_back(round.pointAtPercent(i / 600.0));
-    std::vector<double> out(std::size_t(kWidth) * kHeight, 1e9);
-    for (int y = 55; y < kHeight; ++y)
-        for (int x = 55; x < 315; ++x) {
+    const int width = kWidth * s;
+    std::vector<double> out(std::size_t(width) * kHeight * s, 1e9);
+    for (int y = 55 * s; y < kHeight * s; ++y)
+        for (int x = 55 * s; x < 315 * s; ++x) {
             double best = 1e9;
+            const double cx = at_scale(x, s) + 0.5, cy = at_scale(y, s) + 0.5;
             for (const QPointF& p : pts)
-                best = std::min(best, std::hypot(x + 0.5 - p.x(), y + 0.5 - p.y()));
-            out[std::size_t(y) * kWidth + x] = best;
+                best = std::min(best, std::hypot(cx - p.x(), cy - p.y()));
+            out[std::size_t(y) * width + x] = best;
         }
     return out;
 }
 
 // The light's reflection on the outside of the right half, long along its curve.
-double shell_gloss(int x, int y) {
+double shell_gloss(double x, double y) {
     const double dx = (x + 0.5 - 294) / 6.5, dy = (y + 0.5 - 104) / 17;
     const double along = dx * std::cos(0.35) + dy * std::sin(0.35),
                  across = -dx * std::sin(0.35) + dy * std::cos(0.35);
@@ -539,19 +563,20 @@ double shell_gloss(int x, int y) {
 }
 
 // The front wall in front of the box, its broken top showing the shell's thickness.
-void paint_shell_front(Picture& pic) {
-    const QImage shell = filled(shell_outline());
-    const QImage open = filled(above_near_rim());
-    const QImage rim = stroked(polyline(kNearRim), 8);
-    const std::vector<double> edge = distance_to_round();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+void paint_shell_front(Picture& pic, int s) {
+    const QImage shell = filled(shell_outline(), s);
+    const QImage open = filled(above_near_rim(), s);
+    const QImage rim = stroked(polyline(kNearRim), 8, s);
+    const std::vector<double> edge = distance_to_round(s);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
             const double a = covered(shell, x, y) * (1 - covered(open, x, y));
             if (a <= 0)
                 continue;
-            Colour c = shell_outside(x, y);
-            c = mix(c, Colour{255, 246, 196}, 0.8 * shell_gloss(x, y));
-            const double turn = std::exp(-edge[std::size_t(y) * kWidth + x] / 4.5);
+            const double ux = at_scale(x, s), uy = at_scale(y, s);
+            Colour c = shell_outside(ux, uy);
+            c = mix(c, Colour{255, 246, 196}, 0.8 * shell_gloss(ux, uy));
+            const double turn = std::exp(-edge[std::size_t(y) * pic.width + x] / 4.5);
             c = mix(c, Colour{c.r * 0.84, c.g * 0.74, c.b * 0.5}, 0.6 * turn);
             c = mix(c, kBreak, covered(rim, x, y));
             pic.at(x, y) = rgb(mix(of(pic.at(x, y)), c, a));
@@ -709,11 +734,11 @@ double smoothstep(double e0, double e1, double v) {
 // The lid's lacquer mirrors a broad soft light whose right end is the prize
 // label's (133, 95, 100 x 49), so that the drawn entry's blue stands on near-white;
 // the red shows in a rim round it and beyond the label to the right.
-void paint_lid_sheen(QImage& img) {
+void paint_lid_sheen(QImage& img, int scale) {
     const double left = 138, right = 232.5, top = 109, bottom = 139.5, round = 7;
-    for (int y = 100; y < 150; ++y)
-        for (int x = 120; x < 255; ++x) {
-            const QPointF c(x + 0.5, y + 0.5);
+    for (int y = 100 * scale; y < 150 * scale; ++y)
+        for (int x = 120 * scale; x < 255 * scale; ++x) {
+            const QPointF c(at_scale(x, scale) + 0.5, at_scale(y, scale) + 0.5);
             // Depth into the top (0 at the front, 1 at the back) and place along it.
             const double v = (kLidFront.top() - c.y()) / -kDepth.y();
             const double u = (c.x() - kLidFront.left() - v * kDepth.x()) / kLidFront.width();
@@ -750,10 +775,12 @@ QPainterPath body_outline() {
     return path.simplified();
 }
 
-void paint_gift_box(QImage& img) {
+void paint_gift_box(QImage& img, int s) {
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
+        if (s != 1)
+            p.scale(s, s);
         paint_box_body(p);
         p.save();
         p.translate(kRibbonX, 160);
@@ -762,37 +789,38 @@ void paint_gift_box(QImage& img) {
         p.restore();
         paint_lid(p);
     }
-    paint_lid_sheen(img);
+    paint_lid_sheen(img, s);
 }
 
 } // namespace
 
-Picture draw_cover() {
-    return with_hammer(yellow_with_egg(), -10, kRestBox);
+Picture draw_cover(int scale) {
+    return with_hammer(yellow_with_egg(scale), -10, kRestBox, scale);
 }
 
-Picture draw_face() {
-    Picture pic(kWidth, kHeight, kYellow);
-    paint_shell_inside(pic, body_outline());
+Picture draw_face(int scale) {
+    Picture pic(kWidth * scale, kHeight * scale, kYellow);
+    paint_shell_inside(pic, body_outline(), scale);
     QImage img = to_qimage(pic);
-    paint_gift_box(img);
+    paint_gift_box(img, scale);
     pic = from_qimage(img);
-    paint_shell_front(pic);
+    paint_shell_front(pic, scale);
     return pic;
 }
 
-std::vector<Picture> draw_smash_scenes() {
-    const Picture egg = yellow_with_egg();
-    const Picture cover = draw_cover();
-    std::vector<Picture> scenes{cover, with_hammer(egg, 38, kLiftBox),
-                                with_hammer(egg, -52, kBlowBox), cover};
+std::vector<Picture> draw_smash_scenes(int scale) {
+    const int s = scale;
+    const Picture egg = yellow_with_egg(s);
+    const Picture cover = draw_cover(s);
+    std::vector<Picture> scenes{cover, with_hammer(egg, 38, kLiftBox, s),
+                                with_hammer(egg, -52, kBlowBox, s), cover};
     // Each band of rows of the crack, as frames 5 to 10 draw them.
     const int bands[6][2] = {{49, 75}, {76, 103}, {103, 131}, {131, 160}, {160, 186}, {186, 214}};
     Picture cracked = cover;
     for (const auto& band : bands) {
-        for (int y = band[0]; y <= band[1]; ++y)
-            for (int x = 160; x < 220; ++x) {
-                const double a = crack_alpha(x, y);
+        for (int y = band[0] * s; y < (band[1] + 1) * s; ++y)
+            for (int x = 160 * s; x < 220 * s; ++x) {
+                const double a = crack_alpha(at_scale(x, s), at_scale(y, s));
                 if (a > 0 && cover.at(x, y) != kYellow)
                     cracked.at(x, y) = rgb(mix(of(cover.at(x, y)), Colour{86, 86, 0}, a));
             }
@@ -801,15 +829,19 @@ std::vector<Picture> draw_smash_scenes() {
     return scenes;
 }
 
-std::vector<bool> cover_egg_interior() {
-    std::vector<bool> inside(std::size_t(kWidth) * kHeight, false);
+std::vector<bool> cover_egg_interior(int scale) {
+    const int s = scale, width = kWidth * s;
+    std::vector<bool> inside(std::size_t(width) * kHeight * s, false);
     const double pmax = kCoverEgg.profile_max();
-    for (int y = 0; y < kHeight; ++y) {
-        const double hw = kCoverEgg.half_width(y + 0.5, pmax) - 3;
-        for (int x = 0; x < kWidth; ++x)
-            inside[std::size_t(y) * kWidth + x] = hw > 0 && std::abs(x + 0.5 - kCoverEgg.cx) < hw &&
-                                                  crack_alpha(x, y) == 0 &&
-                                                  distance_to_crack(x + 0.5, y + 0.5) > 3;
+    for (int y = 0; y < kHeight * s; ++y) {
+        const double uy = at_scale(y, s);
+        const double hw = kCoverEgg.half_width(uy + 0.5, pmax) - 3;
+        for (int x = 0; x < width; ++x) {
+            const double ux = at_scale(x, s);
+            inside[std::size_t(y) * width + x] = hw > 0 && std::abs(ux + 0.5 - kCoverEgg.cx) < hw &&
+                                                 crack_alpha(ux, uy) == 0 &&
+                                                 distance_to_crack(ux + 0.5, uy + 0.5) > 3;
+        }
     }
     return inside;
 }
@@ -818,7 +850,7 @@ RgbaPicture draw_icon(int size) {
     QImage img(256, 256, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     const Egg egg{112.0, 30.0, 222.0, 84.0};
-    paint_egg(egg, 5, 256, 256, [&](int x, int y, Colour c, double a) {
+    paint_egg(egg, 5, 256, 256, 1, [&](int x, int y, Colour c, double a) {
         img.setPixel(x, y, qRgba(to8(c.r), to8(c.g), to8(c.b), to8(a * 255)));
     });
     {

@@ -147,7 +147,8 @@ std::vector<std::uint8_t> encode_gif(const Palette& palette, const std::vector<G
     if (!map)
         fail("giflib: cannot make the colour map");
     EGifSetGifVersion(w.gif, true); // before the screen descriptor, or the header says 87a
-    const int screen = EGifPutScreenDesc(w.gif, kWidth, kHeight, 8, 255, map);
+    const int screen = EGifPutScreenDesc(w.gif, frames.front().rect.width,
+                                         frames.front().rect.height, 8, 255, map);
     GifFreeMapObject(map);
     w.check(screen, "screen descriptor");
 

@@ -55,14 +55,15 @@ struct Rect {
     }
 };
 
-// art.cpp
-Picture draw_face();
-Picture draw_cover();
+// art.cpp. Scale 1 draws a picture at its own size, kWidth x kHeight; a larger
+// whole scale draws the same shapes that many times larger, for big screens.
+Picture draw_face(int scale);
+Picture draw_cover(int scale);
 // The animation's scenes as full pictures, in frame order: the cover, the
 // lifted hammer, the blow, the cover again, then the crack growing band by band.
-std::vector<Picture> draw_smash_scenes();
+std::vector<Picture> draw_smash_scenes(int scale);
 // Egg pixels of the cover that are safe to retouch (fully inside the egg, off the crack).
-std::vector<bool> cover_egg_interior();
+std::vector<bool> cover_egg_interior(int scale);
 RgbaPicture draw_icon(int size);
 
 // palette.cpp
@@ -80,6 +81,7 @@ struct GifFrame {
     int delay; // hundredths of a second, as stored
     std::vector<std::uint8_t> indices;
 };
+// The first frame covers the whole logical screen and gives its size.
 std::vector<std::uint8_t> encode_gif(const Palette& palette, const std::vector<GifFrame>& frames,
                                      const std::string& xmp);
 std::vector<std::uint8_t> encode_wav(const std::vector<std::int16_t>& mono, int rate);

@@ -3,6 +3,7 @@
 // writes OUTDIR/media_blocks.cpp, which holds them as the program's byte blocks.
 // Every run makes the same bytes.
 #include "gen.h"
+#include "media/assets.h"
 #include "platform/byte_block.h"
 
 #include <cstdio>
@@ -59,20 +60,24 @@ void write_block(std::ostream& out, const char* name, const Bytes& bytes) {
 // The frames of the animation, each from the scene it shows: inside its
 // rectangle a frame holds the scene's index where the picture changes and the
 // transparent index everywhere else; it must change nothing outside its rectangle.
-std::vector<GifFrame> make_frames(const Palette& palette, const std::vector<Picture>& scenes) {
-    const Rect rects[10] = {{0, 0, 378, 216},    {227, 0, 151, 120},  {184, 5, 194, 118},
-                            {184, 0, 112, 123},  {124, 48, 125, 168}, {125, 76, 123, 92},
-                            {129, 103, 116, 77}, {135, 131, 105, 60}, {143, 160, 89, 43},
-                            {155, 186, 66, 30}};
+// The scenes are drawn at scale s: the rectangles and the settling grow with them.
+std::vector<GifFrame> make_frames(const Palette& palette, const std::vector<Picture>& scenes,
+                                  int s) {
+    const Rect at_one[10] = {{0, 0, 378, 216},    {227, 0, 151, 120},  {184, 5, 194, 118},
+                             {184, 0, 112, 123},  {124, 48, 125, 168}, {125, 76, 123, 92},
+                             {129, 103, 116, 77}, {135, 131, 105, 60}, {143, 160, 89, 43},
+                             {155, 186, 66, 30}};
     const int delays[10] = {0, 20, 20, 10, 0, 0, 0, 0, 0, 24000};
-    const std::vector<bool> interior = cover_egg_interior();
+    const std::vector<bool> interior = cover_egg_interior(s);
+    const int width = kWidth * s, height = kHeight * s;
 
     std::vector<std::uint8_t> shown; // the composited picture after each frame
     std::vector<GifFrame> frames;
     Noise noise(77);
     for (int k = 0; k < 10; ++k) {
         std::vector<std::uint8_t> target = quantise(scenes[std::size_t(k)], palette);
-        const Rect r = rects[k];
+        const Rect r{at_one[k].left * s, at_one[k].top * s, at_one[k].width * s,
+                     at_one[k].height * s};
         if (k >= 4) {
             // The shell settles a little as it cracks: a few hundred of its pixels in
             // the frame's rectangle move by a few levels. They stay moved afterwards.
@@ -80,10 +85,10 @@ std::vector<GifFrame> make_frames(const Palette& palette, const std::vector<Pict
                 if (target[i] != shown[i] && scenes[std::size_t(k)].px[i] == scenes[3].px[i])
                     target[i] = shown[i];
             int moved = 0;
-            for (int tries = 0; moved < 300 && tries < 20000; ++tries) {
+            for (int tries = 0; moved < 300 * s * s && tries < 20000 * s * s; ++tries) {
                 const int x = r.left + int(noise.uniform() * r.width);
                 const int y = r.top + int(noise.uniform() * r.height);
-                const std::size_t i = std::size_t(y) * kWidth + x;
+                const std::size_t i = std::size_t(y) * width + x;
                 if (!interior[i] || target[i] != shown[i])
                     continue;
                 Rgb c = palette[target[i]];
@@ -102,13 +107,13 @@ std::vector<GifFrame> make_frames(const Palette& palette, const std::vector<Pict
         GifFrame f{r, delays[k], {}};
         for (int y = r.top; y < r.top + r.height; ++y)
             for (int x = r.left; x < r.left + r.width; ++x) {
-                const std::size_t i = std::size_t(y) * kWidth + x;
+                const std::size_t i = std::size_t(y) * width + x;
                 f.indices.push_back(k == 0 || target[i] != shown[i] ? target[i] : 255);
             }
         if (k > 0)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const std::size_t i = std::size_t(y) * kWidth + x;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t i = std::size_t(y) * width + x;
                     if (!r.contains(x, y) && target[i] != shown[i])
                         fail("frame " + std::to_string(k + 1) + " changes (" + std::to_string(x) +
                              ", " + std::to_string(y) + ") outside its rectangle");
@@ -131,11 +136,20 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir / "icons");
 
-    const Bytes face = encode_png_rgb(draw_face(), xmp_packet("face"));
-    const Bytes cover = encode_png_rgb(draw_cover(), xmp_packet("cover"));
-    const std::vector<Picture> scenes = draw_smash_scenes();
+    const Bytes face = encode_png_rgb(draw_face(1), xmp_packet("face"));
+    const Bytes cover = encode_png_rgb(draw_cover(1), xmp_packet("cover"));
+    const std::vector<Picture> scenes = draw_smash_scenes(1);
     const Palette palette = build_palette(scenes);
-    const Bytes gif = encode_gif(palette, make_frames(palette, scenes), xmp_packet("smash"));
+    const Bytes gif = encode_gif(palette, make_frames(palette, scenes, 1), xmp_packet("smash"));
+    // The same pictures larger, for a board shown full screen on a
+    // projector: drawn, not enlarged, so their edges stay sharp there.
+    constexpr int kLarge = large_picture_scale;
+    const Bytes face_large = encode_png_rgb(draw_face(kLarge), xmp_packet("face"));
+    const Bytes cover_large = encode_png_rgb(draw_cover(kLarge), xmp_packet("cover"));
+    const std::vector<Picture> scenes_large = draw_smash_scenes(kLarge);
+    const Palette palette_large = build_palette(scenes_large);
+    const Bytes gif_large = encode_gif(
+        palette_large, make_frames(palette_large, scenes_large, kLarge), xmp_packet("smash"));
     const Bytes wav = encode_wav(synthesise_smash(24000), 24000);
     // The windows' own icon: title bars and task bars show it at 16 to 64
     // pixels, and a small one costs start-up next to nothing to decode. Menus and
@@ -146,6 +160,9 @@ int main(int argc, char** argv) {
     write_file(dir / "cover.png", cover);
     write_file(dir / "smash.gif", gif);
     write_file(dir / "smash.wav", wav);
+    write_file(dir / "face-large.png", face_large);
+    write_file(dir / "cover-large.png", cover_large);
+    write_file(dir / "smash-large.gif", gif_large);
     for (int size : {16, 32, 48, 64, 128, 256})
         write_file(dir / "icons" / ("eggdraw-" + std::to_string(size) + ".png"),
                    size == 64 ? window_icon : encode_png_rgba(draw_icon(size)));
@@ -160,6 +177,9 @@ int main(int argc, char** argv) {
         write_block(out, "smash_animation", gif);
         write_block(out, "smash_sound", wav);
         write_block(out, "program_icon", window_icon);
+        write_block(out, "face_image_large", face_large);
+        write_block(out, "cover_image_large", cover_large);
+        write_block(out, "smash_animation_large", gif_large);
         if (!out)
             fail("cannot write " + partial.string());
     }

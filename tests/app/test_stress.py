@@ -103,8 +103,10 @@ class Stress(unittest.TestCase):
         preset = rng.choice([p for p in PRESETS if list_class(p) != before])
         op.type_preset(preset)
         # The restart click from an xdotool of its own: a move right after a click
-        # can carry its release off the button, which then does not click.
-        op.restart_until_all_eggs()
+        # can carry its release off the button, which then does not click. The
+        # burst's runs still waiting end first, or they would open cards that the
+        # sweep has not pressed yet.
+        op.restart_until_quiet()
         for i, slot in enumerate(SLOTS):
             if i:
                 time.sleep(SWEEP_GAP)

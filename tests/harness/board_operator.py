@@ -105,6 +105,18 @@ class Operator:
                 continue
         raise HarnessError(f"no restart showed six eggs in {tries} tries")
 
+    def restart_until_quiet(self, quiet=2.0, tries=12):
+        """Restarts until the six eggs stay up for quiet seconds: no run is left
+        waiting then, since a waiting run opens its card again within 1.2 s of
+        the one inside it ending, and a busy machine may keep several waiting."""
+        for _ in range(tries):
+            self.restart_until_all_eggs()
+            try:
+                wait_for(lambda: self.eggs() != set(SLOTS), quiet, 0.02, "a card to open")
+            except HarnessError:
+                return
+        raise HarnessError(f"the board did not settle in {tries} restarts")
+
     # -- the preset window -------------------------------------------------------
 
     def preset_windows(self):

@@ -4,6 +4,7 @@
 #include "platform/byte_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <png.h>
 
 namespace media_test {
@@ -83,6 +84,14 @@ std::vector<Box> non_yellow_shapes(const Image& img) {
 
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+int read_memory(GifFileType* gif, GifByteType* out, int n) {
+    auto* r = static_cast<Reader*>(gif->UserData);
+    const int take = int(std::min<std::size_t>(std::size_t(n), r->file.size() - r->at));
+    std::memcpy(out, r->file.data() + r->at, std::size_t(take));
+    r->at += std::size_t(take);
+    return take;
 }
 
 } // namespace media_test

@@ -2,7 +2,9 @@
 // Reading the embedded media back for the conformance tests.
 #include "platform/little_endian.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <gif_lib.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,5 +45,12 @@ std::string to_string(const Box& b);
 std::vector<Box> non_yellow_shapes(const Image& img);
 
 std::uint32_t be32(const std::uint8_t* p);
+
+// A GIF file in memory as giflib reads it: DGifOpen(&reader, read_memory, &error).
+struct Reader {
+    Bytes file;
+    std::size_t at = 0;
+};
+int read_memory(GifFileType* gif, GifByteType* out, int n);
 
 } // namespace media_test

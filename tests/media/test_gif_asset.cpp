@@ -143,19 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Frames, SmashFrame, testing::Range(0, 10),
 
 // ---- Decoded with giflib ----
 
-struct Reader {
-    Bytes file;
-    std::size_t at = 0;
-};
-
-int read_memory(GifFileType* gif, GifByteType* out, int n) {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const int take = int(std::min<std::size_t>(std::size_t(n), r->file.size() - r->at));
-    std::memcpy(out, r->file.data() + r->at, std::size_t(take));
-    r->at += std::size_t(take);
-    return take;
-}
-
 struct Decoded {
     std::vector<std::vector<std::uint8_t>> frames; // each frame's own indices, its rectangle
     std::vector<FrameRect> rects;

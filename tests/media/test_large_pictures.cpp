@@ -144,19 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Large, LargePicture, testing::ValuesIn(kPairs), pair_na
 
 // ---- The animation ----
 
-struct Reader {
-    Bytes file;
-    std::size_t at = 0;
-};
-
-int read_memory(GifFileType* gif, GifByteType* out, int n) {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const int take = int(std::min<std::size_t>(std::size_t(n), r->file.size() - r->at));
-    std::memcpy(out, r->file.data() + r->at, std::size_t(take));
-    r->at += std::size_t(take);
-    return take;
-}
-
 struct Frame {
     int left, top, width, height, delay, disposal, transparent;
 };

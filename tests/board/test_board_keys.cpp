@@ -16,11 +16,16 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +68,31 @@ std::string hex(const Text& text) {
         out += byte;
     }
     return out.empty() ? "(empty)" : out;
+}
+
+// A row's name as a test's name: "U+1F600, outside GBK" reports as
+// U_1F600_outside_GBK.
+std::string case_name(std::string_view prose) {
+    std::string name;
+    for (const char c : prose) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+// A row of a table of cases: it has a name.
+template <class Row>
+concept NamedRow =
+    std::is_convertible_v<decltype(std::declval<const Row&>().name), std::string_view>;
+
+// A row prints as its name in the test's report, not as its bytes.
+template <NamedRow Row> void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
 }
 
 bool handle_events_until(const std::function<bool()>& done, int timeout_ms = 3000) {
@@ -331,75 +361,111 @@ INSTANTIATE_TEST_SUITE_P(BoardForm, FormText, testing::ValuesIn(form_text_cases)
 // A prize label cuts a long entry off at its lower edge: however long the entry,
 // the card looks as it does with only the entry's first few hundred
 // characters, which already fill the label.
-TEST(BoardForm, ALongEntryLooksAsItsBeginningDoes) {
+struct LongEntryRow {
+    const char* name;
+    const char* lead; // UTF-8, once
+    const char* unit; // UTF-8, repeated
+    int whole, beginning;
+};
+
+const LongEntryRow long_entry_rows[] = {
+    {"a word of a million letters", "", "M", 1'000'000, 600},
+    {"Chinese words", "", "一等奖 ", 100'000, 150},
+    {"digits", "", "0123456789", 100'000, 60},
+    {"short enough to be laid out whole, many lines", "", "MM ", 1'500, 200},
+    {"characters outside the BMP", "", "\U0001F600", 20'000, 300},
+    {"characters outside the BMP, one place on", "M", "\U0001F600", 20'000, 300},
+    {"letters with a combining accent", "", "e\u0301", 20'000, 300},
+};
+
+// The first card, its cover taken off for the test and put back after it.
+class LongEntry : public ::testing::TestWithParam<LongEntryRow> {
+  protected:
     const ControlRef cover{BoardWindow.name, slot1_cover}, label{BoardWindow.name, "透明标签1"};
-    const struct {
-        const char* name;
-        const char* lead; // UTF-8, once
-        const char* unit; // UTF-8, repeated
-        int whole, beginning;
-    } rows[] = {
-        {"a word of a million letters", "", "M", 1'000'000, 600},
-        {"Chinese words", "", "一等奖 ", 100'000, 150},
-        {"digits", "", "0123456789", 100'000, 60},
-        {"short enough to be laid out whole, many lines", "", "MM ", 1'500, 200},
-        {"characters outside the BMP", "", "\U0001F600", 20'000, 300},
-        {"characters outside the BMP, one place on", "M", "\U0001F600", 20'000, 300},
-        {"letters with a combining accent", "", "e\u0301", 20'000, 300},
-    };
-    const auto entry = [](const char* lead, const char* unit, int times) {
-        QString text = QString::fromUtf8(lead);
-        const QString once = QString::fromUtf8(unit);
-        text.reserve(text.size() + once.size() * times);
-        for (int i = 0; i < times; ++i)
-            text += once;
-        QStringEncoder gb18030("GB18030");
-        const QByteArray bytes = gb18030.encode(text);
-        return Text(bytes.constData(), std::size_t(bytes.size()));
-    };
-    const auto card = [&](const Text& text) {
+    void SetUp() override { set_visible(cover, false); }
+    void TearDown() override {
+        set_text(label, {});
+        set_visible(cover, true);
+    }
+    // The card showing text.
+    QImage card(const Text& text) {
         set_text(label, text);
         wait_handling_events(20);
         return control("图片框1")->grab().toImage();
-    };
-    set_visible(cover, false);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const QImage beginning = card(entry(row.lead, row.unit, row.beginning));
-        EXPECT_TRUE(card(entry(row.lead, row.unit, row.whole)) == beginning);
     }
-    set_text(label, {});
-    set_visible(cover, true);
+};
+
+// The row's unit repeated times times after its lead, as GB18030.
+Text long_entry(const LongEntryRow& row, int times) {
+    QString text = QString::fromUtf8(row.lead);
+    const QString once = QString::fromUtf8(row.unit);
+    text.reserve(text.size() + once.size() * times);
+    for (int i = 0; i < times; ++i)
+        text += once;
+    QStringEncoder gb18030("GB18030");
+    const QByteArray bytes = gb18030.encode(text);
+    return Text(bytes.constData(), std::size_t(bytes.size()));
+}
+
+TEST_P(LongEntry, LooksAsItsBeginningDoes) {
+    const LongEntryRow& row = GetParam();
+    const QImage beginning = card(long_entry(row, row.beginning));
+    EXPECT_TRUE(card(long_entry(row, row.whole)) == beginning);
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardForm, LongEntry, testing::ValuesIn(long_entry_rows),
+                         [](const auto& row) { return case_name(row.param.name); });
+
+// The two edit boxes, each named for the report.
+struct EditBox {
+    const char* name;
+    std::string_view control;
+};
+
+const EditBox edit_boxes[] = {{"entry_list", entry_box}, {"preset_list", preset_box}};
+
+// A case for each box and row: entry_list_Chinese, preset_list_Chinese, ...
+template <class Row>
+std::string box_and_row(const testing::TestParamInfo<std::tuple<EditBox, Row>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" +
+           case_name(std::get<1>(info.param).name);
 }
 
 // Texts the program writes into an edit box come back byte for byte.
-TEST_F(BoardKeys, SetTextComesBackFromGetText) {
-    const struct {
-        const char* name;
-        Text text;
-    } rows[] = {
-        {"empty", ""},
-        {"one line", "abc"},
-        {"lines with CR LF", "one\r\ntwo\r\nthree"},
-        {"a final CR LF", "one\r\n"},
-        {"only line breaks", "\r\n\r\n\r\n"},
-        {"Chinese", "\xd6\xd0\xce\xc4\xb3\xe9\xbd\xb1"},
-        {"Chinese and ASCII on two lines", "\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\r\n\xd5\xc5\xc8\xfd"
-                                           "42"},
-        {"U+1F600, outside GBK", "\x94\x39\xfc\x36"},
-        {"U+20000, outside GBK", "x\x95\x32\x82\x36y"},
-        {"a line far wider than the box", Text(300, 'w')},
-        {"leading and trailing spaces", "  padded  "},
-    };
-    for (const std::string_view box : {entry_box, preset_box}) {
-        for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(box) + ": " + row.name);
-            set_text({BoardWindow.name, box}, row.text);
-            wait_handling_events(20);
-            EXPECT_EQ(hex(get_text({BoardWindow.name, box})), hex(row.text));
-        }
-    }
+struct SetTextRow {
+    const char* name;
+    Text text;
+};
+
+const SetTextRow set_text_rows[] = {
+    {"empty", ""},
+    {"one line", "abc"},
+    {"lines with CR LF", "one\r\ntwo\r\nthree"},
+    {"a final CR LF", "one\r\n"},
+    {"only line breaks", "\r\n\r\n\r\n"},
+    {"Chinese", "\xd6\xd0\xce\xc4\xb3\xe9\xbd\xb1"},
+    {"Chinese and ASCII on two lines", "\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\r\n\xd5\xc5\xc8\xfd"
+                                       "42"},
+    {"U+1F600, outside GBK", "\x94\x39\xfc\x36"},
+    {"U+20000, outside GBK", "x\x95\x32\x82\x36y"},
+    {"a line far wider than the box", Text(300, 'w')},
+    {"leading and trailing spaces", "  padded  "},
+};
+
+class SetText : public BoardKeys,
+                public ::testing::WithParamInterface<std::tuple<EditBox, SetTextRow>> {};
+
+TEST_P(SetText, ComesBackFromGetText) {
+    const auto& [box, row] = GetParam();
+    set_text({BoardWindow.name, box.control}, row.text);
+    wait_handling_events(20);
+    EXPECT_EQ(hex(get_text({BoardWindow.name, box.control})), hex(row.text));
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardKeys, SetText,
+                         testing::Combine(testing::ValuesIn(edit_boxes),
+                                          testing::ValuesIn(set_text_rows)),
+                         box_and_row<SetTextRow>);
 
 // The height in pixels that text takes in an edit box: from its first row with
 // ink to its last.
@@ -508,64 +574,71 @@ void expect_lines(const Text& expected, const std::string& what) {
 // The undo history keeps ordinary edits, and pastes of a few thousand lines,
 // but no edit of many thousand lines: undoing one of those would bring back a
 // list that the operator cleared, or keep it in memory for nothing.
-TEST_F(BoardKeys, UndoKeepsOrdinaryEditsButNotEditsOfHugeLists) {
+const Text few_lines = "one\r\ntwo";
+const Text thousands = numbered_lines(3'000, 'b');          // 27,000 characters
+const Text tens_of_thousands = numbered_lines(20'000, 'c'); // 180,000
+// An edit is keys, "type:" and text, or "paste:" and the name of a list.
+const std::map<QString, Text> pasted{{"thousands", thousands},
+                                     {"tens_of_thousands", tens_of_thousands}};
+
+struct UndoRow {
+    const char* name;
+    Text before;
+    QStringList edit;
+    Text after_undo;
+};
+
+const UndoRow undo_rows[] = {
+    {"typing is undone", few_lines, {"type:xyz"}, few_lines},
+    {"a new line is undone", few_lines, {"Return"}, few_lines},
+    {"typing over a few selected lines is undone", few_lines, {"ctrl+a", "type:q"}, few_lines},
+    {"a paste of thousands of lines is undone", few_lines, {"paste:thousands"}, few_lines},
+    {"clearing thousands of lines is undone", thousands, {"ctrl+a", "Delete"}, thousands},
+    {"a paste of tens of thousands of lines stays",
+     few_lines,
+     {"paste:tens_of_thousands"},
+     few_lines + tens_of_thousands},
+    {"clearing tens of thousands of lines stays cleared",
+     tens_of_thousands,
+     {"ctrl+a", "Delete"},
+     ""},
+    {"replacing tens of thousands of lines stays replaced",
+     tens_of_thousands,
+     {"ctrl+a", "paste:thousands"},
+     thousands},
+    {"typing after a huge list was cleared is undone again",
+     tens_of_thousands,
+     {"ctrl+a", "Delete", "type:xyz"},
+     ""},
+};
+
+class Undo : public BoardKeys, public ::testing::WithParamInterface<UndoRow> {};
+
+TEST_P(Undo, KeepsOrdinaryEditsButNotEditsOfHugeLists) {
+    const UndoRow& row = GetParam();
     const ControlRef entries{BoardWindow.name, entry_box};
-    const Text few_lines = "one\r\ntwo";
-    const Text thousands = numbered_lines(3'000, 'b');          // 27,000 characters
-    const Text tens_of_thousands = numbered_lines(20'000, 'c'); // 180,000
-    // An edit is keys, "type:" and text, or "paste:" and the name of a list.
-    const std::map<QString, Text> pasted{{"thousands", thousands},
-                                         {"tens_of_thousands", tens_of_thousands}};
-    const struct {
-        const char* name;
-        Text before;
-        QStringList edit;
-        Text after_undo;
-    } rows[] = {
-        {"typing is undone", few_lines, {"type:xyz"}, few_lines},
-        {"a new line is undone", few_lines, {"Return"}, few_lines},
-        {"typing over a few selected lines is undone", few_lines, {"ctrl+a", "type:q"}, few_lines},
-        {"a paste of thousands of lines is undone", few_lines, {"paste:thousands"}, few_lines},
-        {"clearing thousands of lines is undone", thousands, {"ctrl+a", "Delete"}, thousands},
-        {"a paste of tens of thousands of lines stays",
-         few_lines,
-         {"paste:tens_of_thousands"},
-         few_lines + tens_of_thousands},
-        {"clearing tens of thousands of lines stays cleared",
-         tens_of_thousands,
-         {"ctrl+a", "Delete"},
-         ""},
-        {"replacing tens of thousands of lines stays replaced",
-         tens_of_thousands,
-         {"ctrl+a", "paste:thousands"},
-         thousands},
-        {"typing after a huge list was cleared is undone again",
-         tens_of_thousands,
-         {"ctrl+a", "Delete", "type:xyz"},
-         ""},
-    };
     control(entry_box)->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(handle_events_until([] { return focused() == entry_box; })) << focused();
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        set_text(entries, row.before); // starts without a history
-        keys({"ctrl+End"});
-        for (const QString& step : row.edit) {
-            if (step.startsWith(QLatin1String("type:")))
-                type(step.mid(5));
-            else if (step.startsWith(QLatin1String("paste:")))
-                paste_text(pasted.at(step.mid(6)));
-            else
-                keys({step});
-        }
-        wait_handling_events(50);
-        ASSERT_FALSE(get_text(entries) == row.before) << "the edit changed nothing";
-        keys({"ctrl+z", "ctrl+z", "ctrl+z"});
-        wait_handling_events(50);
-        EXPECT_TRUE(get_text(entries) == row.after_undo)
-            << get_text(entries).size() << " bytes, " << row.after_undo.size() << " expected";
+    set_text(entries, row.before); // starts without a history
+    keys({"ctrl+End"});
+    for (const QString& step : row.edit) {
+        if (step.startsWith(QLatin1String("type:")))
+            type(step.mid(5));
+        else if (step.startsWith(QLatin1String("paste:")))
+            paste_text(pasted.at(step.mid(6)));
+        else
+            keys({step});
     }
+    wait_handling_events(50);
+    ASSERT_FALSE(get_text(entries) == row.before) << "the edit changed nothing";
+    keys({"ctrl+z", "ctrl+z", "ctrl+z"});
+    wait_handling_events(50);
+    EXPECT_TRUE(get_text(entries) == row.after_undo)
+        << get_text(entries).size() << " bytes, " << row.after_undo.size() << " expected";
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardKeys, Undo, testing::ValuesIn(undo_rows),
+                         [](const auto& row) { return case_name(row.param.name); });
 
 // However a huge list is edited, the draw reads every line of it right: pasted
 // whole, replaced, cut down in the middle (after which the box rebuilds its
@@ -628,43 +701,56 @@ TEST_F(BoardKeys, ALargeSelectionIsReadWhenAskedFor) {
 }
 
 // What the operator types comes back as GB18030 bytes with CR LF line ends.
-TEST_F(BoardKeys, TypedTextComesBackAsGb18030WithCrLf) {
-    const struct {
-        const char* name;
-        QStringList keys; // typed text, or a key name after "key:"
-        Text expected;
-    } rows[] = {
-        {"ASCII", {"Abc 12"}, "Abc 12"},
-        {"Return starts a new line", {"ab", "key:Return", "cd"}, "ab\r\ncd"},
-        {"keypad Enter starts a new line too", {"ab", "key:KP_Enter", "cd"}, "ab\r\ncd"},
-        {"Chinese", {QString::fromUtf8("中文抽奖")}, "\xd6\xd0\xce\xc4\xb3\xe9\xbd\xb1"},
-        {"Chinese on two lines",
-         {QString::fromUtf8("一等奖："), "key:Return", QString::fromUtf8("张三")},
-         "\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\r\n\xd5\xc5\xc8\xfd"},
-        {"U+1F600, outside GBK", {QString::fromUtf8("\U0001F600")}, "\x94\x39\xfc\x36"},
-        {"an empty last line", {"z", "key:Return"}, "z\r\n"},
-    };
-    QString typed;
-    for (const auto& row : rows)
-        typed += row.keys.join(QString());
-    ASSERT_NO_FATAL_FAILURE(bind_characters(typed));
-    for (const std::string_view box : {entry_box, preset_box}) {
-        for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(box) + ": " + row.name);
-            set_text({BoardWindow.name, box}, {});
-            control(box)->setFocus(Qt::OtherFocusReason);
-            ASSERT_TRUE(handle_events_until([&] { return focused() == box; })) << focused();
-            for (const QString& part : row.keys) {
-                if (part.startsWith(QLatin1String("key:")))
-                    keys({part.mid(4)});
-                else
-                    type(part);
-            }
-            handle_events_until([&] { return get_text({BoardWindow.name, box}) == row.expected; });
-            EXPECT_EQ(hex(get_text({BoardWindow.name, box})), hex(row.expected));
-        }
+struct TypedRow {
+    const char* name;
+    QStringList keys; // typed text, or a key name after "key:"
+    Text expected;
+};
+
+const TypedRow typed_rows[] = {
+    {"ASCII", {"Abc 12"}, "Abc 12"},
+    {"Return starts a new line", {"ab", "key:Return", "cd"}, "ab\r\ncd"},
+    {"keypad Enter starts a new line too", {"ab", "key:KP_Enter", "cd"}, "ab\r\ncd"},
+    {"Chinese", {QString::fromUtf8("中文抽奖")}, "\xd6\xd0\xce\xc4\xb3\xe9\xbd\xb1"},
+    {"Chinese on two lines",
+     {QString::fromUtf8("一等奖："), "key:Return", QString::fromUtf8("张三")},
+     "\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\r\n\xd5\xc5\xc8\xfd"},
+    {"U+1F600, outside GBK", {QString::fromUtf8("\U0001F600")}, "\x94\x39\xfc\x36"},
+    {"an empty last line", {"z", "key:Return"}, "z\r\n"},
+};
+
+class TypedText : public BoardKeys,
+                  public ::testing::WithParamInterface<std::tuple<EditBox, TypedRow>> {
+  protected:
+    // Every character of every row, bound once for the whole suite.
+    static void SetUpTestSuite() {
+        QString typed;
+        for (const TypedRow& row : typed_rows)
+            typed += row.keys.join(QString());
+        bind_characters(typed);
     }
+};
+
+TEST_P(TypedText, ComesBackAsGb18030WithCrLf) {
+    const auto& [box, row] = GetParam();
+    const ControlRef ref{BoardWindow.name, box.control};
+    set_text(ref, {});
+    control(box.control)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(handle_events_until([&] { return focused() == box.control; })) << focused();
+    for (const QString& part : row.keys) {
+        if (part.startsWith(QLatin1String("key:")))
+            keys({part.mid(4)});
+        else
+            type(part);
+    }
+    handle_events_until([&] { return get_text(ref) == row.expected; });
+    EXPECT_EQ(hex(get_text(ref)), hex(row.expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardKeys, TypedText,
+                         testing::Combine(testing::ValuesIn(edit_boxes),
+                                          testing::ValuesIn(typed_rows)),
+                         box_and_row<TypedRow>);
 
 } // namespace
 

@@ -85,8 +85,7 @@ CHANGES = [
 
 class InputDevicesTest(unittest.TestCase):
     def setUp(self):
-        self.d = Desktop(sound=False).__enter__()
-        self.addCleanup(self.d.__exit__, None, None, None)
+        self.d = self.enterContext(Desktop(sound=False))
         self.dev = Devices(self.d)
         self.addCleanup(self.dev.close)
         self.board = start_board(self, self.d)

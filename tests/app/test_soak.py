@@ -76,8 +76,7 @@ def process_figures(pid):
 
 class Soak(unittest.TestCase):
     def setUp(self):
-        self.d = Desktop().__enter__()
-        self.addCleanup(self.d.__exit__, None, None, None)
+        self.d = self.enterContext(Desktop())
         self.proc = self.d.eggdraw(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.board = Board(self.d, self.proc)
         self.d.activate(self.board.wid)

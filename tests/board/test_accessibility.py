@@ -22,11 +22,7 @@ EMPTY_LIST_MESSAGE = "请输入抽奖内容"
 
 def setUpModule():
     global DESKTOP
-    DESKTOP = Desktop(sound=False, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    DESKTOP.__exit__(None, None, None)
+    DESKTOP = unittest.enterModuleContext(Desktop(sound=False, accessibility=True))
 
 
 def board_window(tree):

@@ -22,11 +22,7 @@ OUTER = (338, 273, 1244, 533)
 
 def setUpModule():
     global DESKTOP
-    DESKTOP = Desktop(sound=False).__enter__()
-
-
-def tearDownModule():
-    DESKTOP.__exit__(None, None, None)
+    DESKTOP = unittest.enterModuleContext(Desktop(sound=False))
 
 
 class BoardTest(unittest.TestCase):

@@ -51,13 +51,8 @@ def launch(desktop):
 
 def setUpModule():
     global DESKTOP, PROBE
-    DESKTOP = Desktop(sound=False).__enter__()
-    PROBE = XProbe(DESKTOP)
-
-
-def tearDownModule():
-    PROBE.close()
-    DESKTOP.__exit__(None, None, None)
+    DESKTOP = unittest.enterModuleContext(Desktop(sound=False))
+    PROBE = unittest.enterModuleContext(XProbe(DESKTOP))
 
 
 class BoardWindowTest(unittest.TestCase):

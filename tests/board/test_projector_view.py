@@ -11,8 +11,8 @@ import os
 import time
 import unittest
 
-from board import (ENTRY_LIST, LABEL, PRESET_OUTER, SLOTS, Board, card_point, egg_point,
-                   is_blue_text, is_gold, is_yellow)
+from board import (ENTRY_LIST, LABEL, PRESET_OUTER, SLOTS, card_point, egg_point,
+                   is_blue_text, is_gold, is_yellow, start_board)
 from desktop import Desktop, HarnessError, kill, wait_for
 from glyphs import ink_box
 from projector import View
@@ -46,18 +46,11 @@ class ProjectorTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop(sound=False, screens=cls.screens)
-        cls.desktop.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+        cls.desktop = cls.enterClassContext(Desktop(sound=False, screens=cls.screens))
 
     def setUp(self):
-        self.proc = self.desktop.eggdraw()
-        self.addCleanup(kill, self.proc)
-        self.board = Board(self.desktop, self.proc)
-        self.desktop.activate(self.board.wid)
+        self.board = start_board(self, self.desktop)
+        self.proc = self.board.proc
         self.window = self.desktop.geometry(self.board.wid)
         self.outer = self.desktop.outer_geometry(self.board.wid)
 

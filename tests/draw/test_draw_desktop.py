@@ -12,8 +12,8 @@ for sample (find_copies).
 import time
 import unittest
 
-from board import LABEL, Board, card_point, width_class
-from desktop import Desktop, find_copies, kill, read_wav_channel, smash_sound
+from board import LABEL, card_point, start_board, width_class
+from desktop import Desktop, find_copies, read_wav_channel, smash_sound
 
 DRAW_SECONDS = 1.4
 
@@ -21,22 +21,13 @@ DRAW_SECONDS = 1.4
 class DrawTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.desktop.__enter__()
+        cls.desktop = cls.enterClassContext(Desktop())
         cls.smash = smash_sound()
         cls.stalls = cls.desktop.stalls()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
-
     def setUp(self):
-        self.proc = self.desktop.eggdraw()
-        self.board = Board(self.desktop, self.proc)
-        self.desktop.activate(self.board.wid)
-
-    def tearDown(self):
-        kill(self.proc)
+        self.board = start_board(self, self.desktop)
+        self.proc = self.board.proc
 
     def type_lists(self, entries=None, preset=None):
         """Types into the entry list, then Tab into the hidden preset list."""

@@ -71,6 +71,43 @@ def wait_for(predicate, timeout, interval=0.02, what="condition"):
         time.sleep(interval)
 
 
+class Session:
+    """A private session's life: started when its `with` block is entered, and
+    all it started ended when the block is left, or at once when starting it
+    fails half-way, so that nothing of it outlives the test. A session gives
+    _start and close."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+def private_home(prefix, also_drop=()):
+    """A new folder for one session, and the environment for what it starts: a
+    HOME and a runtime folder of its own inside it (with the XDG folders in that
+    HOME), C.UTF-8, and nothing of the caller's display, session bus, sound
+    server or toolkit settings, nor of the variables starting with also_drop."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    runtime = os.path.join(tmp, "runtime")
+    home = os.path.join(tmp, "home")
+    os.makedirs(runtime, mode=0o700)
+    os.makedirs(home)
+    dropped = ("XDG_", "PULSE_", "DBUS_", "WAYLAND", "QT_", "DISPLAY") + tuple(also_drop)
+    env = {k: v for k, v in os.environ.items() if not k.startswith(dropped)}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8")
+    return tmp, env
+
+
 def _to_rgb(pixels, width, height, stride, step, order):
     """Packed RGB rows from ZPixmap rows of step bytes a pixel; order gives the byte
     offsets of red, green and blue within a pixel."""
@@ -240,7 +277,7 @@ class StallWitness:
         self._proc.stdout.close()
 
 
-class Desktop:
+class Desktop(Session):
     def __init__(self, width=1920, height=1080, sound=True, wm=True, accessibility=False,
                  screens=None):
         """screens: for several screens side by side, their sizes [(w, h), ...]
@@ -262,31 +299,8 @@ class Desktop:
 
     # -- lifecycle -------------------------------------------------------------
 
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
     def _start(self):
-        self._tmp = tempfile.mkdtemp(prefix="eggdraw-desktop-")
-        runtime = os.path.join(self._tmp, "runtime")
-        home = os.path.join(self._tmp, "home")
-        os.makedirs(runtime, mode=0o700)
-        os.makedirs(home)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "PULSE_", "DBUS_", "WAYLAND", "QT_"))}
-        env.pop("DISPLAY", None)
-        env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8")
-        self.env = env
+        self._tmp, self.env = private_home("eggdraw-desktop-")
         self._start_x()
         if self.wm:
             self._start_wm()

@@ -8,10 +8,10 @@ import shutil
 import signal
 import socket
 import subprocess
-import tempfile
 import time
 
-from desktop import BUILD_DIR, HarnessError, kill, wait_for, write_session_bus_config
+from desktop import (BUILD_DIR, HarnessError, Session, kill, private_home, wait_for,
+                     write_session_bus_config)
 
 FAKE_KEYBOARD = os.path.join(BUILD_DIR, "tests", "platform", "fake_keyboard")
 KEY_WINDOW = os.path.join(BUILD_DIR, "tests", "platform", "key_window")
@@ -68,7 +68,7 @@ def _x_sockets():
     raise HarnessError("no free X display number")
 
 
-class PlasmaSession:
+class PlasmaSession(Session):
     def __init__(self):
         self.procs = []
         self.tmp = None
@@ -77,31 +77,10 @@ class PlasmaSession:
         self.keyboard = None
         self.log = None
 
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
     def _start(self):
-        self.tmp = tempfile.mkdtemp(prefix="eggdraw-plasma-")
-        runtime = os.path.join(self.tmp, "runtime")
-        home = os.path.join(self.tmp, "home")
-        os.makedirs(runtime, mode=0o700)
-        os.makedirs(home)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "PULSE_", "DBUS_", "WAYLAND", "QT_", "KDE", "DISPLAY"))}
-        env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"), LANG="C.UTF-8",
-                   XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        self.tmp, env = private_home("eggdraw-plasma-", also_drop=("KDE",))
+        runtime = env["XDG_RUNTIME_DIR"]
+        env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
         number, self.x_path, named, abstract = _x_sockets()
         # Known before the compositor runs, so that the services the bus starts
         # (the portal's KDE backend, a Qt program) find the compositor: one

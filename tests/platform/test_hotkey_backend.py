@@ -18,11 +18,7 @@ LOCK_MASK, MOD2_MASK = 0x02, 0x10
 class HotKeyBackend(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desk = Desktop(width=1024, height=768, sound=False, wm=True).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desk.__exit__(None, None, None)
+        cls.desk = cls.enterClassContext(Desktop(width=1024, height=768, sound=False, wm=True))
 
     def probe(self, *keys, env=None):
         proc = self.desk.launch([PROBE, *keys], env=env, stderr=subprocess.DEVNULL)

@@ -39,7 +39,7 @@ class PortalHotKey(unittest.TestCase):
         reason = plasma.missing()
         if reason:
             raise unittest.SkipTest(reason)
-        cls.s = plasma.PlasmaSession().__enter__()
+        cls.s = cls.enterClassContext(plasma.PlasmaSession())
         # The portal knows a program by its installed desktop entry; this one
         # starts the program just built.
         applications = os.path.join(cls.s.env["XDG_DATA_HOME"], "applications")
@@ -48,10 +48,6 @@ class PortalHotKey(unittest.TestCase):
                                              "w") as dst:
             dst.write(re.sub(r"^(Try)?Exec=eggdraw", lambda m: f"{m.group(0)[:-7]}{EGGDRAW}",
                              src.read(), flags=re.M))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.__exit__(None, None, None)
 
     # -- the program's windows, through XWayland ---------------------------------
 

@@ -51,11 +51,7 @@ def processes_carrying(marker):
 class SessionBus(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.d = Desktop(width=1920, height=1080, sound=False, wm=True).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.__exit__(None, None, None)
+        cls.d = cls.enterClassContext(Desktop(width=1920, height=1080, sound=False, wm=True))
 
     def private_bus(self):
         """A session bus of the test's own that starts no service; its address."""

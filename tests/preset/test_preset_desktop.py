@@ -21,11 +21,7 @@ NARROW_ENTRY = "i"
 class PresetTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.d = Desktop(width=1920, height=1080, sound=False, wm=True).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.__exit__(None, None, None)
+        cls.d = cls.enterClassContext(Desktop(width=1920, height=1080, sound=False, wm=True))
 
     def start(self):
         return start_board(self, self.d)

@@ -1,20 +1,18 @@
 // Prints how late the animation's frame steps come (against the moment each
 // frame had stayed its time) and how long play_sound takes to return.
 // Needs an X server (xvfb-run -a bench_media); a sound server is optional.
+#include "frame_lateness.h"
 #include "media_fixtures.h"
-#include "platform/qt/picture_box_probe.h"
 #include "platform/qt/picture_box_qt.h"
 #include "platform/sound.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/assets.h"
@@ -23,32 +21,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::mutex lateness_mutex;
-std::vector<double> lateness_ms;
-
-void record(const FrameStep& step) {
-    if (step.frame == 1 && step.pass == 1)
-        return; // the first step has no frame before it
-    std::lock_guard lock(lateness_mutex);
-    lateness_ms.push_back(
-        std::chrono::duration<double, std::milli>(step.started - step.due).count());
-}
-
 void print_figures(const char* what, std::vector<double> values, const char* unit) {
-    if (values.empty()) {
+    const Figures figures = figures_of(std::move(values));
+    if (figures.count == 0) {
         std::printf("%-44s no samples\n", what);
         return;
     }
-    std::sort(values.begin(), values.end());
-    std::printf("%-44s n=%-4zu median %8.3f %s  max %8.3f %s\n", what, values.size(),
-                values[values.size() / 2], unit, values.back(), unit);
+    std::printf("%-44s n=%-4zu median %8.3f %s  max %8.3f %s\n", what, figures.count,
+                figures.median, unit, figures.worst, unit);
 }
 
-void run_boxes(const char* what, ByteBlock animation, int boxes, std::size_t steps, int w, int h) {
-    {
-        std::lock_guard lock(lateness_mutex);
-        lateness_ms.clear();
-    }
+void run_boxes(FrameLateness& lateness, const char* what, ByteBlock animation, int boxes,
+               std::size_t steps, int w, int h) {
+    lateness.clear();
     std::vector<std::unique_ptr<PictureBox>> shown;
     for (int i = 0; i < boxes; ++i) {
         shown.push_back(
@@ -57,25 +42,15 @@ void run_boxes(const char* what, ByteBlock animation, int boxes, std::size_t ste
         shown.back()->show();
         shown.back()->set_picture(animation);
     }
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::lock_guard lock(lateness_mutex);
-        if (lateness_ms.size() >= steps * std::size_t(boxes) || timer.elapsed() > 20000)
-            break;
-    }
+    lateness.wait_for(steps * std::size_t(boxes));
     shown.clear();
-    std::lock_guard lock(lateness_mutex);
-    print_figures(what, lateness_ms, "ms");
+    print_figures(what, lateness.milliseconds(), "ms");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    set_frame_probe(record);
 
     // Forty 50 ms frames over a 378 x 216 screen, each repainting a band.
     std::vector<FixtureFrame> frames{solid_frame(0, 0, 378, 216, 1, 0)};
@@ -83,13 +58,18 @@ int main(int argc, char** argv) {
         frames.push_back(solid_frame(0, (i * 5) % 200, 378, 16, std::uint8_t(2 + i % 3), 0, 255));
     const Bytes fixture =
         make_block(make_gif(378, 216, {0xFFFF00, 0xC08000, 0x404040, 0x565600, 0x808080}, frames));
-    run_boxes("frame lateness, 40 x 50 ms, one box", fixture.data(), 1, 40, 378, 216);
-    run_boxes("frame lateness, 40 x 50 ms, six boxes", fixture.data(), 6, 40, 378, 216);
-    run_boxes("frame lateness, smash_animation pass, one box", smash_animation, 1, 9, 378, 216);
-    run_boxes("frame lateness, smash_animation pass, six", smash_animation, 6, 9, 378, 216);
+    {
+        FrameLateness lateness;
+        run_boxes(lateness, "frame lateness, 40 x 50 ms, one box", fixture.data(), 1, 40, 378, 216);
+        run_boxes(lateness, "frame lateness, 40 x 50 ms, six boxes", fixture.data(), 6, 40, 378,
+                  216);
+        run_boxes(lateness, "frame lateness, smash_animation pass, one box", smash_animation, 1, 9,
+                  378, 216);
+        run_boxes(lateness, "frame lateness, smash_animation pass, six", smash_animation, 6, 9, 378,
+                  216);
+    }
     const std::span<const std::uint8_t> sound_file = block_bytes(smash_sound);
     const std::vector<std::uint8_t> sound(smash_sound, sound_file.data() + sound_file.size());
-    set_frame_probe(nullptr);
 
     std::vector<double> returns_us;
     for (int i = 0; i < 20; ++i) {

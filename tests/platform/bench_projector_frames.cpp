@@ -3,46 +3,21 @@
 // window, which are the floor; and what one repaint of an animated box costs
 // the interface thread at each factor. Six boxes animate at once, as after six
 // quick presses. As in the program, the view shows the animation drawn larger.
+#include "frame_lateness.h"
 #include "platform/large_picture.h"
-#include "platform/qt/picture_box_probe.h"
 #include "platform/qt/picture_box_qt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "media/assets.h"
 
 namespace {
-
-std::mutex lateness_mutex;
-std::vector<double> lateness_ms;
-
-void record(const FrameStep& step) {
-    if (step.frame == 1 && step.pass == 1)
-        return; // the first step has no frame before it
-    std::lock_guard lock(lateness_mutex);
-    lateness_ms.push_back(
-        std::chrono::duration<double, std::milli>(step.started - step.due).count());
-}
-
-struct Figures {
-    double median = 0, worst = 0;
-};
-
-Figures figures_of(std::vector<double> values) {
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.back()};
-}
 
 // The board's client area under the test desktops' window manager (the form's
 // outer 1244 x 533 less openbox's frame), and the factor that fills a screen.
@@ -56,11 +31,8 @@ struct Run {
     double repaint_ms = 0;
 };
 
-Run run_at(double factor, int rounds) {
-    {
-        std::lock_guard lock(lateness_mutex);
-        lateness_ms.clear();
-    }
+Run run_at(FrameLateness& lateness, double factor, int rounds) {
+    lateness.clear();
     const QSize form(378, 216);
     const QSize shown(int(form.width() * factor + 0.5), int(form.height() * factor + 0.5));
     std::vector<double> repaints;
@@ -75,16 +47,7 @@ Run run_at(double factor, int rounds) {
             boxes.back()->set_picture(smash_animation);
         }
         // One pass: frames 2 to 10 of each box, 800 ms.
-        const std::size_t want = std::size_t(9 * 6 * (round + 1));
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::lock_guard lock(lateness_mutex);
-            if (lateness_ms.size() >= want || timer.elapsed() > 20000)
-                break;
-        }
+        lateness.wait_for(std::size_t(9 * 6 * (round + 1)));
         // The cracked egg of frame 10, repainted as an expose would have it.
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer paint;
@@ -93,18 +56,17 @@ Run run_at(double factor, int rounds) {
             repaints.push_back(double(paint.nsecsElapsed()) / 1e6);
         }
     }
-    std::lock_guard lock(lateness_mutex);
-    return {figures_of(lateness_ms), figures_of(repaints).median};
+    return {figures_of(lateness.milliseconds()), figures_of(repaints).median};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    set_frame_probe(record);
+    FrameLateness lateness;
     add_large_picture(smash_animation, smash_animation_large, large_picture_scale);
     constexpr int rounds = 5;
-    const Run window = run_at(1.0, rounds);
+    const Run window = run_at(lateness, 1.0, rounds);
     std::printf("six boxes, smash_animation, %d passes each; lateness of a frame step against "
                 "its schedule\n",
                 rounds);
@@ -112,7 +74,7 @@ int main(int argc, char** argv) {
                 "window, factor 1.000", window.late.median, window.late.worst, window.repaint_ms);
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         const double f = factor_for(w, h);
-        const Run view = run_at(f, rounds);
+        const Run view = run_at(lateness, f, rounds);
         char what[64];
         std::snprintf(what, sizeof what, "view %dx%d, factor %.3f", w, h, f);
         std::printf("%-34s median %6.2f ms  max %6.2f ms  repaint %6.2f ms   "
@@ -120,6 +82,5 @@ int main(int argc, char** argv) {
                     what, view.late.median, view.late.worst, view.repaint_ms, window.late.median,
                     window.late.worst);
     }
-    set_frame_probe(nullptr);
     return 0;
 }

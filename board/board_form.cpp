@@ -15,10 +15,6 @@ constexpr Colour teal = rgb(0, 128, 128);
 constexpr Colour blue = rgb(0, 0, 255);
 constexpr Colour red = rgb(255, 0, 0);
 
-// Controls that only this form names, in its rows and in its bindings.
-constexpr std::string_view forum_link = "透明标签98";
-constexpr std::string_view restart_button = "按钮1";
-
 constexpr const CardSlot& slot(int number) {
     return card_slots[std::size_t(number - 1)];
 }

@@ -9,6 +9,10 @@ inline constexpr std::string_view preset_window = "PresetWindow";
 // The box the operator types the preset into (the board has an 编辑框1 of its own).
 inline constexpr std::string_view preset_entry_box = "编辑框1";
 
+// Only the preset window's form binds it; named here once for the form and for
+// the tests that find it on the screen.
+inline constexpr std::string_view preset_confirm_button = "按钮1";
+
 extern const WindowForm PresetWindow;
 
 // How desktops that list shortcuts in their settings show the preset hot key.

@@ -4,14 +4,11 @@
 
 namespace {
 
-// The one control this form names both in its rows and in its bindings.
-constexpr std::string_view confirm_button = "按钮1";
-
 // In form order: the confirm button is stacked on top, and the Tab cycle, read
 // from the last control to the first, starts in the entry box.
 constexpr std::array<ControlForm, 3> preset_controls{{
     {
-        .name = confirm_button,
+        .name = preset_confirm_button,
         .kind = ControlKind::button,
         .parent = "",
         .left = 0,
@@ -64,7 +61,7 @@ constexpr std::array<ControlForm, 3> preset_controls{{
 }};
 
 constexpr std::array<Binding, 1> preset_bindings{{
-    {.control = confirm_button, .event = EventKind::clicked, .handler = confirm_preset},
+    {.control = preset_confirm_button, .event = EventKind::clicked, .handler = confirm_preset},
 }};
 
 } // namespace

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     const ControlForm* face = row(BoardWindow, first.face_box);
     const ControlForm* label = row(BoardWindow, first.prize_label);
     const ControlForm* entries = row(BoardWindow, entry_list);
-    const ControlForm* restart = row(BoardWindow, "按钮1");
-    const ControlForm* link = row(BoardWindow, "透明标签98");
-    const ControlForm* confirm = row(PresetWindow, "按钮1");
+    const ControlForm* restart = row(BoardWindow, restart_button);
+    const ControlForm* link = row(BoardWindow, forum_link);
+    const ControlForm* confirm = row(PresetWindow, preset_confirm_button);
     if (!face || !label || !entries || !restart || !link || !confirm) {
         std::cerr << "board_geometry: a control the tests look for is not in the forms\n";
         return 1;

@@ -121,7 +121,7 @@ TEST_F(BoardHandlers, ARefusedHotKeyIsNotReported) {
 
 TEST_F(BoardHandlers, TheForumLinkHandsItsAddressToTheDesktop) {
     ASSERT_TRUE(open_window(BoardWindow));
-    fake::press({board_window, "透明标签98"});
+    fake::press({board_window, forum_link});
     EXPECT_EQ(fake::opened_urls(), std::vector<std::string>{"https://www.velmora-forum.com/"});
 }
 

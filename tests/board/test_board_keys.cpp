@@ -34,7 +34,6 @@ const WindowForm* const forms[] = {&BoardWindow, &PresetWindow};
 
 constexpr std::string_view entry_box = entry_list;
 constexpr std::string_view preset_box = preset_list;
-constexpr std::string_view restart_button = "按钮1";
 constexpr std::string_view slot1_cover = card_slots[0].cover_box;
 
 QString qname(std::string_view name) {
@@ -321,14 +320,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, FocusReturn, testing::ValuesIn(focus_return_cases
 // program's own encoding with CR LF.
 struct FormTextCase {
     const char* name;
-    const char* control;
+    std::string_view control;
     Text text;
 };
 
 const FormTextCase form_text_cases[] = {
     {"caption", "", ""}, // the caption: the title bar shows nothing
-    {"restart_button", "按钮1", " \xd6\xd8            \xbf\xaa"},
-    {"forum_link", "透明标签98", "\xbd\xf8\xc8\xebVelmora\xc2\xdb\xcc\xb3"},
+    {"restart_button", restart_button, " \xd6\xd8            \xbf\xaa"},
+    {"forum_link", forum_link, "\xbd\xf8\xc8\xebVelmora\xc2\xdb\xcc\xb3"},
     {"vertical_banner", "透明标签654",
      "\xd5\xe2\r\n\r\n\xc0\xef\r\n\r\n\xca\xe4\r\n\r\n\xc8\xeb\r\n\r\n\xb3\xe9\r\n\r\n\xbd\xb1"
      "\r\n\r\n\xc4\xda\r\n\r\n\xc8\xdd\r\n\r\n\xa3\xac\r\n\r\n\xd2\xbb\r\n\r\n\xd0\xd0\r\n\r\n"

@@ -46,7 +46,7 @@ class DrawHandlers : public testing::Test {
     static void type_entries(const Text& text) { fake::type({board_window, entry_list}, text); }
     static void type_preset(const Text& text) { fake::type({board_window, preset_list}, text); }
     static void press_egg(int number) { fake::press(cover(number)); }
-    static void restart() { fake::click({board_window, "按钮1"}); }
+    static void restart() { fake::click({board_window, restart_button}); }
 
     // The egg stands whole: the cover box shows and holds the cover picture.
     static bool egg_whole(int number) {

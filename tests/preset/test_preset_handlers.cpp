@@ -12,7 +12,7 @@
 namespace {
 
 const ControlRef entry_box{preset_window, preset_entry_box};
-const ControlRef confirm_button{preset_window, "按钮1"};
+const ControlRef confirm_button{preset_window, preset_confirm_button};
 const ControlRef board_preset_list{board_window, preset_list};
 
 class PresetHandlers : public testing::Test {
@@ -128,7 +128,7 @@ TEST_F(PresetHandlers, ThePresetIsNeverUsedUp) {
         fake::press({board_window, slot.cover_box});
         EXPECT_EQ(fake::text({board_window, slot.prize_label}), "MM") << "card " << slot.number;
     }
-    fake::click({board_window, "按钮1"});
+    fake::click({board_window, restart_button});
     fake::press({board_window, card_slots[0].cover_box});
     EXPECT_EQ(fake::text({board_window, card_slots[0].prize_label}), "MM") << "after the restart";
 }

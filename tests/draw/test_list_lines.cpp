@@ -130,12 +130,17 @@ const LinesCase lines_cases[] = {
     // A CR before the break goes with it: the line before is blank.
     {"SpaceAndCrBeforeABreak", u" \r\nb", 1},
     {"ChineseAndFourByte", u"一等奖\n\U0001F600\n二等奖", 3},
+    // Four bytes each in GB18030, from the two planes past the first.
+    {"FourByteOutsideTheBmp", u"\U00020000\n\U0001F600 \U00020000\n", 2},
+    {"CrLfAtTheEnd", u"a\r\nb\r\n", 2},
     // Shift+Enter's line separator breaks a line inside one block of the document.
     {"LineSeparatorInsideABlock", u"a\u2028b\u2028\u2028c\nd", 4},
     {"BlankLineBetweenLineSeparators", u"a\u2028 \u3000\u2028c", 2},
     {"ParagraphSeparator", u"a\u2029b", 2},
     // The document takes a lone CR as a paragraph's end; so does a CR LF.
     {"LoneCr", u"a\rb\r\nc", 3},
+    {"LoneCrAtTheEnd", u"a\r", 1},
+    {"LoneCrAlone", u"\r", 0},
     {"NonBreakingSpaceShowsAsSpace", u"a\u00A0b", 1},
     // The box's plain text shows it as a space; the label's text keeps it as
     // the character it is, which is no white space.

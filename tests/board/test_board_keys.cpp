@@ -380,7 +380,8 @@ const LongEntryRow long_entry_rows[] = {
 // The first card, its cover taken off for the test and put back after it.
 class LongEntry : public ::testing::TestWithParam<LongEntryRow> {
   protected:
-    const ControlRef cover{BoardWindow.name, slot1_cover}, label{BoardWindow.name, "透明标签1"};
+    const ControlRef cover{BoardWindow.name, slot1_cover},
+        label{BoardWindow.name, card_slots[0].prize_label};
     void SetUp() override { set_visible(cover, false); }
     void TearDown() override {
         set_text(label, {});
@@ -390,7 +391,7 @@ class LongEntry : public ::testing::TestWithParam<LongEntryRow> {
     QImage card(const Text& text) {
         set_text(label, text);
         wait_handling_events(20);
-        return control("图片框1")->grab().toImage();
+        return control(card_slots[0].face_box)->grab().toImage();
     }
 };
 

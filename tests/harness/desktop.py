@@ -75,7 +75,11 @@ class Session:
     """A private session's life: started when its `with` block is entered, and
     all it started ended when the block is left, or at once when starting it
     fails half-way, so that nothing of it outlives the test. A session gives
-    _start and close."""
+    _start, close, env (its programs' environment) and _procs (what it
+    started, for close to end)."""
+
+    # Where a launched program's standard error goes, unless the caller says.
+    launch_stderr = subprocess.PIPE
 
     def __enter__(self):
         try:
@@ -88,6 +92,18 @@ class Session:
     def __exit__(self, *exc):
         self.close()
         return False
+
+    def launch(self, argv, env=None, **kwargs):
+        """Starts a program in this session; it is killed when the session ends,
+        if still running. env adds to the session's environment."""
+        full_env = dict(self.env)
+        if env:
+            full_env.update(env)
+        kwargs.setdefault("stdout", subprocess.PIPE)
+        kwargs.setdefault("stderr", self.launch_stderr)
+        proc = subprocess.Popen(argv, env=full_env, start_new_session=True, **kwargs)
+        self._procs.append(proc)
+        return proc
 
 
 def private_home(prefix, also_drop=()):
@@ -496,17 +512,6 @@ class Desktop(Session):
         return gone
 
     # -- processes --------------------------------------------------------------
-
-    def launch(self, argv, env=None, **kwargs):
-        """Starts a program on this desktop; it is killed at teardown if still running."""
-        full_env = dict(self.env)
-        if env:
-            full_env.update(env)
-        kwargs.setdefault("stdout", subprocess.PIPE)
-        kwargs.setdefault("stderr", subprocess.PIPE)
-        proc = subprocess.Popen(argv, env=full_env, start_new_session=True, **kwargs)
-        self._procs.append(proc)
-        return proc
 
     def eggdraw(self, env=None, **kwargs):
         return self.launch([os.path.join(BUILD_DIR, "eggdraw")], env=env, **kwargs)

@@ -69,8 +69,10 @@ def _x_sockets():
 
 
 class PlasmaSession(Session):
+    launch_stderr = subprocess.DEVNULL
+
     def __init__(self):
-        self.procs = []
+        self._procs = []
         self.tmp = None
         self.env = {}
         self.x_path = None
@@ -90,7 +92,7 @@ class PlasmaSession(Session):
         # session that does not come up.
         self.log = open(os.path.join(self.tmp, "session.log"), "w")
         bus = os.path.join(runtime, "bus")
-        self.procs.append(subprocess.Popen(
+        self._procs.append(subprocess.Popen(
             ["dbus-daemon", "--nofork", "--nopidfile", f"--config-file={self._bus_config()}",
              f"--address=unix:path={bus}"],
             env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True))
@@ -103,7 +105,7 @@ class PlasmaSession(Session):
                 "--width", str(WIDTH), "--height", str(HEIGHT), "--xwayland",
                 "--xwayland-fd", str(named.fileno()), "--xwayland-fd", str(abstract.fileno()),
                 "--xwayland-display", f":{number}"]
-        self.procs.append(subprocess.Popen(
+        self._procs.append(subprocess.Popen(
             argv, env=kwin_env, pass_fds=(named.fileno(), abstract.fileno()),
             stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True))
         named.close()
@@ -120,7 +122,7 @@ class PlasmaSession(Session):
                 raise HarnessError(f"{e}; the session's log ends:\n{log.read()[-6000:]}") from e
         self.keyboard = subprocess.Popen([FAKE_KEYBOARD], env=env, stdin=subprocess.PIPE,
                                          stdout=subprocess.PIPE, text=True, start_new_session=True)
-        self.procs.append(self.keyboard)
+        self._procs.append(self.keyboard)
         if self.keyboard.stdout.readline().strip() != "ready":
             raise HarnessError("fake_keyboard found no fake input")
         self.key("Shift")
@@ -167,16 +169,6 @@ class PlasmaSession(Session):
         time.sleep(0.05)
         self._command("click")
 
-    def launch(self, argv, env=None, **kwargs):
-        full_env = dict(self.env)
-        if env:
-            full_env.update(env)
-        kwargs.setdefault("stdout", subprocess.PIPE)
-        kwargs.setdefault("stderr", subprocess.DEVNULL)
-        proc = subprocess.Popen(argv, env=full_env, start_new_session=True, **kwargs)
-        self.procs.append(proc)
-        return proc
-
     def run(self, argv, check=True):
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
         if check and result.returncode != 0:
@@ -186,7 +178,7 @@ class PlasmaSession(Session):
     def close(self):
         # Each was started in a group of its own, which takes what it started
         # too: XWayland, and the portals that the bus started.
-        for proc in reversed(self.procs):
+        for proc in reversed(self._procs):
             if proc.poll() is None:
                 try:
                     os.killpg(proc.pid, signal.SIGKILL)
@@ -196,7 +188,7 @@ class PlasmaSession(Session):
             for pipe in (proc.stdin, proc.stdout, proc.stderr):
                 if pipe:
                     pipe.close()
-        self.procs = []
+        self._procs = []
         if self.log:
             self.log.close()
             self.log = None

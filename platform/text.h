@@ -18,6 +18,16 @@ using TextList = std::vector<Text>;
 // lines are views into text.
 std::vector<std::string_view> text_lines(std::string_view text);
 
-// A line of a text that shows nothing: empty, or only white space, which is the
-// space, the tab and the ideographic space (the bytes A1 A1, U+3000).
+// The white space of a line, the characters that show nothing: each with its
+// bytes in the program's texts and its code point, which the toolkit's side
+// reads lines by.
+struct WhiteSpace {
+    std::string_view bytes;
+    char32_t code_point;
+};
+inline constexpr WhiteSpace white_space[] = {
+    {" ", U' '}, {"\t", U'\t'}, {"\xA1\xA1", U'\u3000'}, // the ideographic space
+};
+
+// A line of a text that shows nothing: empty, or only white space.
 bool is_blank_line(std::string_view line);

@@ -1,5 +1,8 @@
 #include "platform/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 std::vector<std::string_view> text_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -21,17 +24,17 @@ std::vector<std::string_view> text_lines(std::string_view text) {
 }
 
 bool is_blank_line(std::string_view line) {
-    std::size_t p = 0;
-    while (p < line.size()) {
-        const auto byte = static_cast<unsigned char>(line[p]);
-        if (byte == ' ' || byte == '\t') {
-            p += 1;
-        } else if (byte == 0xA1 && p + 1 < line.size() &&
-                   static_cast<unsigned char>(line[p + 1]) == 0xA1) {
-            p += 2;
-        } else {
+    // Each step takes one white-space character off the front, so what is
+    // left always starts with a whole character.
+    while (!line.empty()) {
+        const auto starts_line = [&](const WhiteSpace& space) {
+            return line.starts_with(space.bytes);
+        };
+        const auto* space =
+            std::find_if(std::begin(white_space), std::end(white_space), starts_line);
+        if (space == std::end(white_space))
             return false;
-        }
+        line.remove_prefix(space->bytes.size());
     }
     return true;
 }

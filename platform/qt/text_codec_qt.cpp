@@ -3,6 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The toolkit knows GB18030 through ICU by this name only (encodingForName
@@ -15,6 +18,17 @@ constexpr QChar paragraph_end(0x2029);
 
 bool is_break(QChar c) {
     return c == QLatin1Char('\n') || c == paragraph_end;
+}
+
+constexpr QChar no_break_space(0x00A0);
+
+// Whether c converts to white space to is_blank_line. The white space is all
+// in the first plane, one UTF-16 unit each.
+static_assert(std::all_of(std::begin(white_space), std::end(white_space),
+                          [](const WhiteSpace& space) { return space.code_point < 0x10000; }));
+bool is_white_space(QChar c) {
+    const auto is_c = [c](const WhiteSpace& space) { return space.code_point == c.unicode(); };
+    return std::any_of(std::begin(white_space), std::end(white_space), is_c);
 }
 
 // Where the line that starts at from ends: at the next break, or at the end.
@@ -78,32 +92,21 @@ bool converts_to_blank(QStringView line, bool broken, bool no_break_space_is_spa
         shown.chop(1);
     bool lone_surrogate = false;
     for (const QChar c : shown) {
-        switch (c.unicode()) {
-        // The characters whose bytes are white space to is_blank_line: 20,
-        // 09 and A1 A1.
-        case u' ':
-        case u'\t':
-        case 0x3000:
-            break;
-        case 0x00A0:
-            if (!no_break_space_is_space)
-                return false;
-            break;
-        default:
-            // Any other character but a surrogate gives bytes that are no
-            // white space. A pair gives a four-byte character, but the
-            // encoder holds a lone high surrogate at the very end back, and
-            // puts its substitute for any other lone one.
-            if (!c.isSurrogate())
-                return false;
-            lone_surrogate = true;
-        }
+        if (is_white_space(c) || (c == no_break_space && no_break_space_is_space))
+            continue;
+        // Any other character but a surrogate gives bytes that are no white
+        // space. A pair gives a four-byte character, but the encoder holds a
+        // lone high surrogate at the very end back, and puts its substitute for
+        // any other lone one.
+        if (!c.isSurrogate())
+            return false;
+        lone_surrogate = true;
     }
     if (!lone_surrogate)
         return true;
     QString spaced = line.toString();
     if (no_break_space_is_space)
-        spaced.replace(QChar(0x00A0), QLatin1Char(' '));
+        spaced.replace(no_break_space, QLatin1Char(' '));
     return is_blank_line(text_from_line(spaced, broken));
 }
 

@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <ios>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -330,6 +333,18 @@ TEST_F(ListLines, LongListWithBlankLinesEditedHereAndThere) {
         expect_lines_as_split(edit_ref, what + " at step " + std::to_string(step));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The white space is listed once, as bytes for the program's texts and as code
+// points for the toolkit's strings: the two must be the same characters.
+TEST(WhiteSpace, ItsBytesAreItsCodePointInGb18030) {
+    for (const WhiteSpace& space : white_space) {
+        const char32_t code_point = space.code_point;
+        QStringEncoder encoder("GB18030");
+        const QByteArray bytes = encoder.encode(QString::fromUcs4(&code_point, 1));
+        EXPECT_EQ(std::string_view(bytes.constData(), std::size_t(bytes.size())), space.bytes)
+            << "U+" << std::hex << std::uint32_t(code_point);
     }
 }
 

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -58,12 +60,21 @@ QRect placed(QSize image, QSize box, Placement placement) {
 }
 
 // Where a picture placed in a box of the form's size lies in the box shown
-// view times larger (widget is its size there): a picture that fills the box
-// fills it to the last pixel, whatever the rounding of the box's edges.
+// view times larger (widget is its size there). A picture that fills the box
+// fills it to the last pixel, whatever the rounding of the box's edges: the
+// boxes of one form size differ by a pixel in the view, each as its edges
+// round where it lies, and the picture is drawn at the size of the largest of
+// them in every one, so that it is scaled once for all of them and a box a
+// pixel smaller shows it cut by that pixel.
 QRectF placed_in_view(QSize image, QSize box, Placement placement, qreal view, QSize widget) {
     const QRect target = placed(image, box, placement);
-    if (target == QRect(QPoint(0, 0), box))
-        return QRectF(QPointF(0, 0), QSizeF(widget));
+    if (target == QRect(QPoint(0, 0), box)) {
+        const auto largest = [view](int form, int shown) {
+            return std::max(int(std::ceil(form * view - 1e-9)), shown);
+        };
+        return QRectF(0, 0, largest(box.width(), widget.width()),
+                      largest(box.height(), widget.height()));
+    }
     return QRectF(target.x() * view, target.y() * view, target.width() * view,
                   target.height() * view);
 }
@@ -90,16 +101,52 @@ QImage scaled_still(const QImage& image, QSize size) {
     return entries.back().scaled;
 }
 
+// A frame that covers the whole screen without a transparent pixel makes the
+// composite alone, whatever the frames before it left there.
+bool stands_alone(const GifFrame& frame, int width, int height) {
+    if (frame.left > 0 || frame.top > 0 || frame.left + frame.width < width ||
+        frame.top + frame.height < height)
+        return false;
+    return frame.transparent < 0 ||
+           !std::memchr(frame.indices.data(), frame.transparent, frame.indices.size());
+}
+
+// The composite that frame number of file makes alone, at the size the view
+// shows it. Each pass draws the whole picture again at such a frame (the egg
+// made whole at the first), the same in every pass and every box: it is drawn
+// to the view's size once, as a repaint would draw it, and then copied.
+// Interface thread only.
+QImage scaled_frame(const QImage& composite, const void* file, int number, QSize size) {
+    static struct {
+        const void* file = nullptr;
+        int number = 0;
+        QSize size;
+        QImage scaled;
+    } kept;
+    if (kept.file != file || kept.number != number || kept.size != size) {
+        QImage scaled(size, QImage::Format_RGB32);
+        QPainter painter(&scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), composite);
+        painter.end();
+        kept = {file, number, size, std::move(scaled)};
+    }
+    return kept.scaled;
+}
+
+// A picture kept at the size the view shows it, made on first asking.
+using KeptScaled = std::function<QImage(QSize)>;
+
 // view is the factor of the projector view (1 in the window), widget the box's
 // own size there; drawn_at: the image is of a picture drawn that many times
-// larger; still: the image is a still picture, worth keeping scaled.
+// larger; kept: the image at a size, if it is worth keeping scaled.
 void draw_placed(QPainter& painter, const QImage& image, int drawn_at, QSize box,
-                 Placement placement, qreal view, QSize widget, bool still = false) {
+                 Placement placement, qreal view, QSize widget, const KeptScaled& kept = {}) {
     const QSize stands_for = standing_size(image, drawn_at);
     if (view != 1.0) {
         const QRectF to = placed_in_view(stands_for, box, placement, view, widget);
-        if (still && to == QRectF(to.toRect())) {
-            painter.drawImage(to.topLeft(), scaled_still(image, to.toRect().size()));
+        if (kept && to == QRectF(to.toRect())) {
+            painter.drawImage(to.topLeft(), kept(to.toRect().size()));
             return;
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -183,6 +230,7 @@ struct PictureBox::State {
     std::mutex mutex;
     bool stopping = false;
     bool has_frame = false;
+    int alone = 0;          // the frame that made the composite alone, or 0
     bool no_frames = false; // the animation ended without a single frame
     QImage composite;
     int composite_scale = 1; // of the file that runs
@@ -213,6 +261,7 @@ void PictureBox::stop_animation() {
     std::lock_guard lock(s.mutex);
     s.stopping = false;
     s.has_frame = false;
+    s.alone = 0;
     s.no_frames = false;
     s.composite = QImage();
 }
@@ -337,9 +386,16 @@ void PictureBox::paintEvent(QPaintEvent*) {
                                       QRect(QPoint(0, 0), s.form_size);
     if (!hides_background)
         painter.fillRect(rect(), s.background);
-    if (image)
-        draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(),
-                    image == &s.still);
+    if (!image)
+        return;
+    KeptScaled kept;
+    if (image == &s.still)
+        kept = [&s](QSize size) { return scaled_still(s.still, size); };
+    else if (s.alone)
+        kept = [&s](QSize size) {
+            return scaled_frame(s.composite, s.running.data(), s.alone, size);
+        };
+    draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(), kept);
 }
 
 void PictureBox::repaint_later() {
@@ -393,6 +449,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             composite_frame(frame, reinterpret_cast<std::uint32_t*>(canvas.bits()), canvas.width(),
                             canvas.height(), std::size_t(canvas.bytesPerLine() / 4));
             s.has_frame = true;
+            s.alone = stands_alone(frame, canvas.width(), canvas.height()) ? s.number : 0;
             if (FrameProbe probe = frame_probe.load())
                 probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
         }

@@ -1,4 +1,5 @@
 #include "platform/qt/picture_box_qt.h"
+#include "platform/core/frame_pass.h"
 #include "platform/core/frame_scheduler.h"
 #include "platform/core/gif_decoder.h"
 #include "platform/core/malloc_policy.h"
@@ -41,8 +42,9 @@ FrameScheduler& animations() {
     return scheduler;
 }
 
-// The frame in hand: decoded and composited within one step, and the steps of
-// all the boxes run one at a time, so they share it. Frame steps only.
+// The frame in hand, where a pass decodes it: decoded and composited within
+// one step, and the steps of all the boxes run one at a time, so they share
+// it. Frame steps only.
 GifFrame& frame_in_hand() {
     static GifFrame frame;
     return frame;
@@ -221,7 +223,7 @@ struct PictureBox::State {
 
     // The animation's own, touched by its frame steps and, between its runs,
     // by the interface thread.
-    std::unique_ptr<GifPass> reader; // the pass in hand
+    std::unique_ptr<FramePass> reader; // the pass in hand
     int pass = 0;
     int number = 0; // of the frame last shown in this pass
     Clock::time_point due;
@@ -410,10 +412,10 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
     State& s = *state_;
     for (;;) {
         if (!s.reader) {
-            // A new pass, with the decoder opened afresh.
+            // A new pass: over the frames an earlier pass kept, or decoded afresh.
             ++s.pass;
             s.number = 0;
-            s.reader = std::make_unique<GifPass>(s.running);
+            s.reader = std::make_unique<FramePass>(s.running);
             if (!s.reader->ok())
                 return std::nullopt;
             if (s.pass == 1) {
@@ -425,8 +427,8 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             }
         }
         const Clock::time_point started = Clock::now();
-        GifFrame& frame = frame_in_hand();
-        if (s.reader->next_frame(frame) != GifStep::frame) {
+        const GifFrame* next = s.reader->next_frame(frame_in_hand());
+        if (!next) {
             const bool shown = s.number > 0;
             s.reader.reset();
             if (shown)
@@ -441,6 +443,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             return std::nullopt;
         }
         ++s.number;
+        const GifFrame& frame = *next;
         {
             std::lock_guard lock(s.mutex);
             if (s.stopping)

@@ -33,6 +33,10 @@ class FramePass {
     // the file ends. Valid until the next call or the end of the pass.
     const GifFrame* next_frame(GifFrame& buffer);
 
+    // The kept frames this pass reads, standing for the file's bytes for the
+    // rest of the run; null for a pass that decodes them.
+    const void* kept_frames() const { return kept_; }
+
     struct Kept; // a file's frames, kept for the run
 
   private:

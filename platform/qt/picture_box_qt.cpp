@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -113,42 +112,68 @@ bool stands_alone(const GifFrame& frame, int width, int height) {
            !std::memchr(frame.indices.data(), frame.transparent, frame.indices.size());
 }
 
-// The composite that frame number of file makes alone, at the size the view
-// shows it. Each pass draws the whole picture again at such a frame (the egg
-// made whole at the first), the same in every pass and every box: it is drawn
-// to the view's size once, as a repaint would draw it, and then copied.
-// Interface thread only.
-QImage scaled_frame(const QImage& composite, const void* file, int number, QSize size) {
-    static struct {
-        const void* file = nullptr;
-        int number = 0;
-        QSize size;
-        QImage scaled;
-    } kept;
-    if (kept.file != file || kept.number != number || kept.size != size) {
-        QImage scaled(size, QImage::Format_RGB32);
-        QPainter painter(&scaled);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), composite);
-        painter.end();
-        kept = {file, number, size, std::move(scaled)};
-    }
-    return kept.scaled;
+// The part of a box shown in the view that a change of the picture's
+// rectangle changed, with the pixels around it that smoothing reaches. to:
+// where the picture lies in the box; image: the picture's size.
+QRect view_area(QRect changed, QSize image, const QRectF& to) {
+    const qreal sx = to.width() / image.width(), sy = to.height() / image.height();
+    const QRectF area(to.x() + changed.x() * sx, to.y() + changed.y() * sy, changed.width() * sx,
+                      changed.height() * sy);
+    return area.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(to.toAlignedRect());
 }
 
-// A picture kept at the size the view shows it, made on first asking.
-using KeptScaled = std::function<QImage(QSize)>;
+// Bytes of frames kept at the view's size, all boxes together: an animation the
+// size of the program's, shown on a 3840 x 2160 screen, takes 8 MiB.
+constexpr qsizetype kept_pieces_budget = qsizetype(16) << 20;
+
+// An animation's frames at the view's size. From a frame that shows the whole
+// picture on, a pass over kept frames makes the same composite after each
+// frame at every pass and in every box, so the part of the box that each frame
+// changes is drawn to the view's size once, as a repaint would draw it, and
+// copied afterwards. frames stands for the kept frames; to: where the picture
+// lies in the box. Nothing once the budget is spent. Interface thread only.
+std::optional<QImage> kept_piece(const void* frames, int number, const QRectF& to, QRect area,
+                                 const QImage& composite) {
+    struct Piece {
+        const void* frames;
+        int number;
+        QRectF to;
+        QRect area;
+        QImage image;
+    };
+    static std::vector<Piece> pieces;
+    static qsizetype bytes = 0;
+    for (const Piece& piece : pieces)
+        if (piece.frames == frames && piece.number == number && piece.to == to &&
+            piece.area == area)
+            return piece.image;
+    if (!pieces.empty() && pieces.front().to != to) {
+        pieces.clear(); // another factor of the view
+        bytes = 0;
+    }
+    if (bytes + qsizetype(area.width()) * area.height() * 4 > kept_pieces_budget)
+        return std::nullopt;
+    QImage image(area.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(to, composite);
+    painter.end();
+    bytes += image.sizeInBytes();
+    pieces.push_back({frames, number, to, area, image});
+    return image;
+}
 
 // view is the factor of the projector view (1 in the window), widget the box's
 // own size there; drawn_at: the image is of a picture drawn that many times
-// larger; kept: the image at a size, if it is worth keeping scaled.
+// larger; still: the image is a still picture, worth keeping scaled.
 void draw_placed(QPainter& painter, const QImage& image, int drawn_at, QSize box,
-                 Placement placement, qreal view, QSize widget, const KeptScaled& kept = {}) {
+                 Placement placement, qreal view, QSize widget, bool still = false) {
     const QSize stands_for = standing_size(image, drawn_at);
     if (view != 1.0) {
         const QRectF to = placed_in_view(stands_for, box, placement, view, widget);
-        if (kept && to == QRectF(to.toRect())) {
-            painter.drawImage(to.topLeft(), kept(to.toRect().size()));
+        if (still && to == QRectF(to.toRect())) {
+            painter.drawImage(to.topLeft(), scaled_still(image, to.toRect().size()));
             return;
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -232,7 +257,11 @@ struct PictureBox::State {
     std::mutex mutex;
     bool stopping = false;
     bool has_frame = false;
-    int alone = 0;          // the frame that made the composite alone, or 0
+    // The composite is what the kept frames `frames` make from a whole picture
+    // up to frame `made_of` of the pass, which changed `changed`; 0 when not.
+    const void* frames = nullptr;
+    int made_of = 0;
+    QRect changed;
     bool no_frames = false; // the animation ended without a single frame
     QImage composite;
     int composite_scale = 1; // of the file that runs
@@ -263,7 +292,7 @@ void PictureBox::stop_animation() {
     std::lock_guard lock(s.mutex);
     s.stopping = false;
     s.has_frame = false;
-    s.alone = 0;
+    s.made_of = 0;
     s.no_frames = false;
     s.composite = QImage();
 }
@@ -340,13 +369,10 @@ void PictureBox::update_scaled(QRect changed) {
     }
     const QRectF to =
         placed_in_view(image / s.composite_scale, s.form_size, s.placement, s.view, size());
-    const qreal sx = to.width() / image.width(), sy = to.height() / image.height();
-    const QRectF area(to.x() + changed.x() * sx, to.y() + changed.y() * sy, changed.width() * sx,
-                      changed.height() * sy);
-    update(area.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(rect()));
+    update(view_area(changed, image, to).intersected(rect()));
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
     State& s = *state_;
     if (s.view == 1.0)
         s.form_size = size();
@@ -390,14 +416,19 @@ void PictureBox::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), s.background);
     if (!image)
         return;
-    KeptScaled kept;
-    if (image == &s.still)
-        kept = [&s](QSize size) { return scaled_still(s.still, size); };
-    else if (s.alone)
-        kept = [&s](QSize size) {
-            return scaled_frame(s.composite, s.running.data(), s.alone, size);
-        };
-    draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(), kept);
+    if (image == &s.composite && s.view != 1.0 && s.made_of) {
+        const QRectF to =
+            placed_in_view(standing_size(*image, scale), s.form_size, s.placement, s.view, size());
+        const QRect area = view_area(s.changed, image->size(), to);
+        if (event->region().boundingRect().intersected(area) == event->region().boundingRect()) {
+            if (const auto piece = kept_piece(s.frames, s.made_of, to, area, *image)) {
+                painter.drawImage(area.topLeft(), *piece);
+                return;
+            }
+        }
+    }
+    draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(),
+                image == &s.still);
 }
 
 void PictureBox::repaint_later() {
@@ -452,7 +483,13 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             composite_frame(frame, reinterpret_cast<std::uint32_t*>(canvas.bits()), canvas.width(),
                             canvas.height(), std::size_t(canvas.bytesPerLine() / 4));
             s.has_frame = true;
-            s.alone = stands_alone(frame, canvas.width(), canvas.height()) ? s.number : 0;
+            const bool follows = s.number > 1 && s.made_of == s.number - 1;
+            s.frames = s.reader->kept_frames();
+            s.made_of =
+                s.frames && (follows || stands_alone(frame, canvas.width(), canvas.height()))
+                    ? s.number
+                    : 0;
+            s.changed = QRect(frame.left, frame.top, frame.width, frame.height);
             if (FrameProbe probe = frame_probe.load())
                 probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
         }

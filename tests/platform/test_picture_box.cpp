@@ -531,15 +531,14 @@ TEST_F(PictureBoxTest, BoxesAPixelApartInTheViewShowOnePictureAlike) {
 
 // What the screen shows of an animation in the view, painted a frame's
 // rectangle at a time, is what one repaint of the whole box would show: no
-// seam at a rectangle's edge, and a whole frame that a box keeps drawn at the
-// view's size (the egg at each pass's start) is the frame it stands for, in
-// the box that drew it and in the next that shows it.
+// seam at a rectangle's edge. The first box decodes the frames; the second
+// draws them to the view's size, and the third copies what the second drew.
 TEST_F(PictureBoxTest, InTheViewTheScreenShowsWhatAWholeRepaintWould) {
     keep_composites = true;
     add_large_picture(smash_animation, smash_animation_large, large_picture_scale);
     const QSize form(378, 216);
     const qreal view = 3.0925; // a 3840 x 2160 screen's
-    for (const QSize shown : {QSize(1169, 668), QSize(1168, 667)}) {
+    for (const QSize shown : {QSize(1169, 668), QSize(1168, 667), QSize(1169, 668)}) {
         PictureBox* box = make_box(Placement::top_left, shown.width(), shown.height());
         box->set_view_scale(view, form);
         box->set_picture(cover_image);
@@ -569,8 +568,9 @@ TEST_F(PictureBoxTest, InTheViewTheScreenShowsWhatAWholeRepaintWould) {
 
 // A first frame over the whole screen with a hole of the transparent index
 // does not make the picture alone: at the next pass the hole shows what the
-// pass before left there, not what the first pass showed through it.
-TEST_F(PictureBoxTest, AWholeFrameWithAHoleShowsThePassBeforeThroughIt) {
+// pass before left there, and in a box that starts the animation afresh it
+// shows the background, whatever another box showed through it before.
+TEST_F(PictureBoxTest, AWholeFrameWithAHoleShowsWhatLiesBeneath) {
     constexpr std::uint8_t red = 0, blue = 1, hole = 2;
     FixtureFrame first = solid_frame(0, 0, W, H, blue, 30, hole);
     for (int y = 10; y < 30; ++y)
@@ -578,16 +578,32 @@ TEST_F(PictureBoxTest, AWholeFrameWithAHoleShowsThePassBeforeThroughIt) {
             first.indices[std::size_t(y * W + x)] = hole;
     static const Bytes block = make_block(make_gif(W, H, {0xFF0000u, 0x0000FFu, 0x000000u},
                                                    {first, solid_frame(20, 10, 20, 20, red, 30)}));
-    PictureBox* box = make_box(Placement::top_left, W * 3, H * 3);
-    box->set_view_scale(3.0, QSize(W, H));
-    box->set_picture(block.data());
-    box->grab(); // the first repaint starts the animation
+    const auto start = [this] {
+        PictureBox* box = make_box(Placement::top_left, W * 3, H * 3);
+        box->set_view_scale(3.0, QSize(W, H));
+        box->set_picture(block.data());
+        box->grab(); // the first repaint starts the animation
+        return box;
+    };
+    const auto in_the_hole = [](PictureBox* box) {
+        return box->grab().toImage().pixel(90, 60) & 0xFFFFFFu;
+    };
+    const QRgb bg = background.rgb() & 0xFFFFFFu, r = 0xFF0000u;
+    PictureBox* box = start();
     ASSERT_TRUE(wait_for_steps(box, 1));
-    EXPECT_EQ(box->grab().toImage().pixel(90, 60) & 0xFFFFFFu, background.rgb() & 0xFFFFFFu)
-        << "the first pass shows the background through the hole";
-    ASSERT_TRUE(wait_for_steps(box, 3));
-    EXPECT_EQ(box->grab().toImage().pixel(90, 60) & 0xFFFFFFu, 0xFF0000u)
-        << "the second pass shows the red of the first pass's second frame";
+    EXPECT_EQ(in_the_hole(box), bg) << "the first pass shows the background";
+    for (std::size_t step : {3u, 5u}) {
+        ASSERT_TRUE(wait_for_steps(box, step));
+        EXPECT_EQ(in_the_hole(box), r) << "a later pass shows the red of the pass before";
+    }
+    boxes.clear();
+    {
+        std::lock_guard lock(seen_mutex);
+        seen.clear();
+    }
+    PictureBox* afresh = start();
+    ASSERT_TRUE(wait_for_steps(afresh, 1));
+    EXPECT_EQ(in_the_hole(afresh), bg) << "a box that starts afresh shows the background";
 }
 
 // The program's own pictures: the course of smash_animation and its ending.

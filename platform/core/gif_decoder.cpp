@@ -86,6 +86,10 @@ bool read_rows(GifFileType* gif, GifFrame& frame, bool interlaced) {
 
 } // namespace
 
+bool GifPass::trailer_next() const {
+    return gif_ && source_.at < source_.file.size() && source_.file[source_.at] == ';';
+}
+
 GifStep GifPass::next_frame(GifFrame& frame) {
     if (!gif_)
         return GifStep::error;

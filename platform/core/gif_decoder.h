@@ -38,6 +38,9 @@ class GifPass {
     // error for a damaged file, which ends the pass.
     GifStep next_frame(GifFrame& frame);
 
+    // The trailer comes next: the frame just read was the file's last.
+    bool trailer_next() const;
+
   private:
     struct Source {
         std::span<const std::uint8_t> file;

@@ -1,4 +1,5 @@
 #include "platform/qt/picture_box_qt.h"
+#include "platform/core/frame_pass.h"
 #include "platform/core/frame_scheduler.h"
 #include "platform/core/gif_decoder.h"
 #include "platform/core/malloc_policy.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -39,8 +41,9 @@ FrameScheduler& animations() {
     return scheduler;
 }
 
-// The frame in hand: decoded and composited within one step, and the steps of
-// all the boxes run one at a time, so they share it. Frame steps only.
+// The frame in hand, where a pass decodes it: decoded and composited within
+// one step, and the steps of all the boxes run one at a time, so they share
+// it. Frame steps only.
 GifFrame& frame_in_hand() {
     static GifFrame frame;
     return frame;
@@ -58,12 +61,21 @@ QRect placed(QSize image, QSize box, Placement placement) {
 }
 
 // Where a picture placed in a box of the form's size lies in the box shown
-// view times larger (widget is its size there): a picture that fills the box
-// fills it to the last pixel, whatever the rounding of the box's edges.
+// view times larger (widget is its size there). A picture that fills the box
+// fills it to the last pixel, whatever the rounding of the box's edges: the
+// boxes of one form size differ by a pixel in the view, each as its edges
+// round where it lies, and the picture is drawn at the size of the largest of
+// them in every one, so that it is scaled once for all of them and a box a
+// pixel smaller shows it cut by that pixel.
 QRectF placed_in_view(QSize image, QSize box, Placement placement, qreal view, QSize widget) {
     const QRect target = placed(image, box, placement);
-    if (target == QRect(QPoint(0, 0), box))
-        return QRectF(QPointF(0, 0), QSizeF(widget));
+    if (target == QRect(QPoint(0, 0), box)) {
+        const auto largest = [view](int form, int shown) {
+            return std::max(int(std::ceil(form * view - 1e-9)), shown);
+        };
+        return QRectF(0, 0, largest(box.width(), widget.width()),
+                      largest(box.height(), widget.height()));
+    }
     return QRectF(target.x() * view, target.y() * view, target.width() * view,
                   target.height() * view);
 }
@@ -88,6 +100,68 @@ QImage scaled_still(const QImage& image, QSize size) {
     entries.push_back({image.cacheKey(), size,
                        image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
     return entries.back().scaled;
+}
+
+// A frame that covers the whole screen without a transparent pixel makes the
+// composite alone, whatever the frames before it left there.
+bool stands_alone(const GifFrame& frame, int width, int height) {
+    if (frame.left > 0 || frame.top > 0 || frame.left + frame.width < width ||
+        frame.top + frame.height < height)
+        return false;
+    return frame.transparent < 0 ||
+           !std::memchr(frame.indices.data(), frame.transparent, frame.indices.size());
+}
+
+// The part of a box shown in the view that a change of the picture's
+// rectangle changed, with the pixels around it that smoothing reaches. to:
+// where the picture lies in the box; image: the picture's size.
+QRect view_area(QRect changed, QSize image, const QRectF& to) {
+    const qreal sx = to.width() / image.width(), sy = to.height() / image.height();
+    const QRectF area(to.x() + changed.x() * sx, to.y() + changed.y() * sy, changed.width() * sx,
+                      changed.height() * sy);
+    return area.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(to.toAlignedRect());
+}
+
+// Bytes of frames kept at the view's size, all boxes together: an animation the
+// size of the program's, shown on a 3840 x 2160 screen, takes 8 MiB.
+constexpr qsizetype kept_pieces_budget = qsizetype(16) << 20;
+
+// An animation's frames at the view's size. From a frame that shows the whole
+// picture on, a pass over kept frames makes the same composite after each
+// frame at every pass and in every box, so the part of the box that each frame
+// changes is drawn to the view's size once, as a repaint would draw it, and
+// copied afterwards. frames stands for the kept frames; to: where the picture
+// lies in the box. Nothing once the budget is spent. Interface thread only.
+std::optional<QImage> kept_piece(const void* frames, int number, const QRectF& to, QRect area,
+                                 const QImage& composite) {
+    struct Piece {
+        const void* frames;
+        int number;
+        QRectF to;
+        QRect area;
+        QImage image;
+    };
+    static std::vector<Piece> pieces;
+    static qsizetype bytes = 0;
+    for (const Piece& piece : pieces)
+        if (piece.frames == frames && piece.number == number && piece.to == to &&
+            piece.area == area)
+            return piece.image;
+    if (!pieces.empty() && pieces.front().to != to) {
+        pieces.clear(); // another factor of the view
+        bytes = 0;
+    }
+    if (bytes + qsizetype(area.width()) * area.height() * 4 > kept_pieces_budget)
+        return std::nullopt;
+    QImage image(area.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(to, composite);
+    painter.end();
+    bytes += image.sizeInBytes();
+    pieces.push_back({frames, number, to, area, image});
+    return image;
 }
 
 // view is the factor of the projector view (1 in the window), widget the box's
@@ -174,7 +248,7 @@ struct PictureBox::State {
 
     // The animation's own, touched by its frame steps and, between its runs,
     // by the interface thread.
-    std::unique_ptr<GifPass> reader; // the pass in hand
+    std::unique_ptr<FramePass> reader; // the pass in hand
     int pass = 0;
     int number = 0; // of the frame last shown in this pass
     Clock::time_point due;
@@ -183,6 +257,11 @@ struct PictureBox::State {
     std::mutex mutex;
     bool stopping = false;
     bool has_frame = false;
+    // The composite is what the kept frames `frames` make from a whole picture
+    // up to frame `made_of` of the pass, which changed `changed`; 0 when not.
+    const void* frames = nullptr;
+    int made_of = 0;
+    QRect changed;
     bool no_frames = false; // the animation ended without a single frame
     QImage composite;
     int composite_scale = 1; // of the file that runs
@@ -213,6 +292,7 @@ void PictureBox::stop_animation() {
     std::lock_guard lock(s.mutex);
     s.stopping = false;
     s.has_frame = false;
+    s.made_of = 0;
     s.no_frames = false;
     s.composite = QImage();
 }
@@ -289,13 +369,10 @@ void PictureBox::update_scaled(QRect changed) {
     }
     const QRectF to =
         placed_in_view(image / s.composite_scale, s.form_size, s.placement, s.view, size());
-    const qreal sx = to.width() / image.width(), sy = to.height() / image.height();
-    const QRectF area(to.x() + changed.x() * sx, to.y() + changed.y() * sy, changed.width() * sx,
-                      changed.height() * sy);
-    update(area.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(rect()));
+    update(view_area(changed, image, to).intersected(rect()));
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
     State& s = *state_;
     if (s.view == 1.0)
         s.form_size = size();
@@ -337,9 +414,21 @@ void PictureBox::paintEvent(QPaintEvent*) {
                                       QRect(QPoint(0, 0), s.form_size);
     if (!hides_background)
         painter.fillRect(rect(), s.background);
-    if (image)
-        draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(),
-                    image == &s.still);
+    if (!image)
+        return;
+    if (image == &s.composite && s.view != 1.0 && s.made_of) {
+        const QRectF to =
+            placed_in_view(standing_size(*image, scale), s.form_size, s.placement, s.view, size());
+        const QRect area = view_area(s.changed, image->size(), to);
+        if (event->region().boundingRect().intersected(area) == event->region().boundingRect()) {
+            if (const auto piece = kept_piece(s.frames, s.made_of, to, area, *image)) {
+                painter.drawImage(area.topLeft(), *piece);
+                return;
+            }
+        }
+    }
+    draw_placed(painter, *image, scale, s.form_size, s.placement, s.view, size(),
+                image == &s.still);
 }
 
 void PictureBox::repaint_later() {
@@ -354,10 +443,10 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
     State& s = *state_;
     for (;;) {
         if (!s.reader) {
-            // A new pass, with the decoder opened afresh.
+            // A new pass: over the frames an earlier pass kept, or decoded afresh.
             ++s.pass;
             s.number = 0;
-            s.reader = std::make_unique<GifPass>(s.running);
+            s.reader = std::make_unique<FramePass>(s.running);
             if (!s.reader->ok())
                 return std::nullopt;
             if (s.pass == 1) {
@@ -369,8 +458,8 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             }
         }
         const Clock::time_point started = Clock::now();
-        GifFrame& frame = frame_in_hand();
-        if (s.reader->next_frame(frame) != GifStep::frame) {
+        const GifFrame* next = s.reader->next_frame(frame_in_hand());
+        if (!next) {
             const bool shown = s.number > 0;
             s.reader.reset();
             if (shown)
@@ -385,6 +474,7 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             return std::nullopt;
         }
         ++s.number;
+        const GifFrame& frame = *next;
         {
             std::lock_guard lock(s.mutex);
             if (s.stopping)
@@ -393,6 +483,13 @@ std::optional<Clock::time_point> PictureBox::frame_step() {
             composite_frame(frame, reinterpret_cast<std::uint32_t*>(canvas.bits()), canvas.width(),
                             canvas.height(), std::size_t(canvas.bytesPerLine() / 4));
             s.has_frame = true;
+            const bool follows = s.number > 1 && s.made_of == s.number - 1;
+            s.frames = s.reader->kept_frames();
+            s.made_of =
+                s.frames && (follows || stands_alone(frame, canvas.width(), canvas.height()))
+                    ? s.number
+                    : 0;
+            s.changed = QRect(frame.left, frame.top, frame.width, frame.height);
             if (FrameProbe probe = frame_probe.load())
                 probe(FrameStep{this, s.number, s.pass, s.due, started, canvas});
         }

@@ -1,6 +1,7 @@
 // The toolkit-free media code: WAV checks, PNG decoding, GIF frame decoding and
 // compositing, on fixtures made by the tests themselves.
 #include "media_fixtures.h"
+#include "platform/core/frame_pass.h"
 #include "platform/core/gif_decoder.h"
 #include "platform/core/png_decode.h"
 #include "platform/core/wav.h"
@@ -291,6 +292,122 @@ TEST(GifDecode, DamagedFilesEndThePass) {
     };
     for (const BadWav& row : not_open)
         EXPECT_FALSE(GifPass(view(row.file)).ok()) << row.name;
+}
+
+// ---- Frame passes ------------------------------------------------------------------------
+
+// What a pass gave: the frames, and how many of them it had to decode.
+struct Passed {
+    std::vector<GifFrame> frames;
+    int decoded = 0;
+};
+
+// Reads at most `most` frames of a pass over file, and the end if it gets there.
+Passed pass_over(const Bytes& file, std::size_t most = 1000) {
+    FramePass pass(view(file));
+    Passed out;
+    GifFrame buffer;
+    while (out.frames.size() < most) {
+        const GifFrame* frame = pass.next_frame(buffer);
+        if (!frame)
+            break;
+        out.decoded += frame == &buffer;
+        out.frames.push_back(*frame);
+    }
+    return out;
+}
+
+// The frames as the decoder gives them, for comparison.
+std::vector<GifFrame> decoded_frames(const Bytes& file) {
+    GifPass pass(view(file));
+    std::vector<GifFrame> out;
+    GifFrame frame;
+    while (pass.next_frame(frame) == GifStep::frame)
+        out.push_back(frame);
+    return out;
+}
+
+bool same_frames(const std::vector<GifFrame>& a, const std::vector<GifFrame>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].width != b[i].width ||
+            a[i].height != b[i].height || a[i].delay != b[i].delay ||
+            a[i].transparent != b[i].transparent || a[i].indices != b[i].indices ||
+            a[i].colours != b[i].colours)
+            return false;
+    return true;
+}
+
+// Every test has a file of its own: what one keeps, the others would read.
+Bytes own_file(int delay) {
+    std::vector<FixtureFrame> frames = three_frames();
+    frames[0].delay = delay;
+    return make_gif(8, 6, palette, frames);
+}
+
+TEST(FramePass, LaterPassesReadTheFramesTheFirstDecoded) {
+    const Bytes file = own_file(31);
+    const std::vector<GifFrame> want = decoded_frames(file);
+    const Passed first = pass_over(file);
+    EXPECT_EQ(first.decoded, 3);
+    EXPECT_TRUE(same_frames(first.frames, want));
+    for (int round = 0; round < 2; ++round) {
+        const Passed later = pass_over(file);
+        EXPECT_EQ(later.decoded, 0) << "pass " << round + 2;
+        EXPECT_TRUE(same_frames(later.frames, want)) << "pass " << round + 2;
+    }
+}
+
+// A box shows the last frame until it is given another picture, and its pass
+// then ends without reading the file's end.
+TEST(FramePass, APassLeftAtItsLastFrameKeepsTheFrames) {
+    const Bytes file = own_file(32);
+    EXPECT_EQ(pass_over(file, 3).decoded, 3);
+    const Passed later = pass_over(file);
+    EXPECT_EQ(later.decoded, 0);
+    EXPECT_TRUE(same_frames(later.frames, decoded_frames(file)));
+}
+
+TEST(FramePass, APassLeftBeforeItsLastFrameKeepsNothing) {
+    const Bytes file = own_file(33);
+    EXPECT_EQ(pass_over(file, 2).decoded, 2);
+    const Passed second = pass_over(file);
+    EXPECT_EQ(second.decoded, 3) << "the frames of a part of a pass are not all the file's";
+    EXPECT_TRUE(same_frames(second.frames, decoded_frames(file)));
+    EXPECT_EQ(pass_over(file).decoded, 0);
+}
+
+// Two files at one place, one after the other, as a buffer used again holds.
+TEST(FramePass, FilesAreToldApartByTheirBytesNotTheirPlace) {
+    const Bytes a = own_file(34), b = own_file(35);
+    ASSERT_EQ(a.size(), b.size());
+    Bytes place = a;
+    pass_over(place);
+    place = b;
+    EXPECT_TRUE(same_frames(pass_over(place).frames, decoded_frames(b)));
+}
+
+TEST(FramePass, ADamagedFileEndsEveryPassAtTheSameFrame) {
+    const Bytes good = own_file(36);
+    const Bytes cut(good.begin(), good.end() - 20);
+    const std::vector<GifFrame> readable = decoded_frames(cut);
+    ASSERT_LT(readable.size(), 3u);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(same_frames(pass_over(cut).frames, readable)) << "pass " << round + 1;
+    EXPECT_FALSE(FramePass(view(Bytes(good.begin(), good.begin() + 20))).ok());
+}
+
+// 3000 x 3000 indices are more than the budget: each pass decodes them again.
+TEST(FramePass, AFileOverTheBudgetIsDecodedAtEveryPass) {
+    ASSERT_GT(std::size_t(3000 * 3000), kept_frames_budget);
+    const Bytes file = make_gif(3000, 3000, palette, {solid_frame(0, 0, 3000, 3000, 2, 7)});
+    for (int round = 0; round < 2; ++round) {
+        const Passed pass = pass_over(file);
+        ASSERT_EQ(pass.frames.size(), 1u);
+        EXPECT_EQ(pass.decoded, 1) << "pass " << round + 1;
+        EXPECT_EQ(pass.frames[0].indices[4'500'000], 2);
+    }
 }
 
 TEST(GifDecode, FrameTimes) {

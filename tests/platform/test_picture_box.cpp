@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -486,6 +489,121 @@ TEST_F(PictureBoxTest, LargePicturesShowWhereTheViewEnlargesMoreThanAQuarter) {
     box->resize(20, 10);
     box->set_view_scale(1.0, QSize(20, 10));
     EXPECT_EQ(box->grab().toImage().pixel(15, 5) & 0xFFFFFFu, r) << "back in the window";
+}
+
+// The largest difference of a colour channel between two images of one size.
+int worst_difference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+// In the view, boxes of one form size come out a pixel apart, each as its
+// edges round where it lies. They show one picture alike: a box a pixel
+// smaller shows it cut by that pixel, not squeezed into the pixel less.
+TEST_F(PictureBoxTest, BoxesAPixelApartInTheViewShowOnePictureAlike) {
+    const auto ramp = [](int x, int y) -> std::uint32_t {
+        return 0xFF000000u | std::uint32_t(x * 4) << 16 | std::uint32_t(y * 6) << 8;
+    };
+    static const Bytes picture = make_block(make_png(60, 40, false, ramp));
+    const QSize form(60, 40);
+    const qreal view = 3.09; // 185.4 x 123.6
+    const QSize larger(186, 124), smaller(185, 123);
+    PictureBox* a = make_box(Placement::top_left, larger.width(), larger.height());
+    PictureBox* b = make_box(Placement::top_left, smaller.width(), smaller.height());
+    for (PictureBox* box : {a, b}) {
+        box->set_view_scale(view, form);
+        box->set_picture(picture.data());
+    }
+    const QImage large = a->grab().toImage();
+    const QImage small = b->grab().toImage();
+    EXPECT_EQ(small, large.copy(QRect(QPoint(0, 0), smaller)));
+    // Both fill their boxes to the last pixel: the ramp's far end, not the background.
+    const QRgb bg = background.rgb() & 0xFFFFFFu;
+    EXPECT_NE(large.pixel(185, 123) & 0xFFFFFFu, bg);
+    EXPECT_NE(small.pixel(184, 122) & 0xFFFFFFu, bg);
+}
+
+// What the screen shows of an animation in the view, painted a frame's
+// rectangle at a time, is what one repaint of the whole box would show: no
+// seam at a rectangle's edge. The first box decodes the frames; the second
+// draws them to the view's size, and the third copies what the second drew.
+TEST_F(PictureBoxTest, InTheViewTheScreenShowsWhatAWholeRepaintWould) {
+    keep_composites = true;
+    add_large_picture(smash_animation, smash_animation_large, large_picture_scale);
+    const QSize form(378, 216);
+    const qreal view = 3.0925; // a 3840 x 2160 screen's
+    for (const QSize shown : {QSize(1169, 668), QSize(1168, 667), QSize(1169, 668)}) {
+        PictureBox* box = make_box(Placement::top_left, shown.width(), shown.height());
+        box->set_view_scale(view, form);
+        box->set_picture(cover_image);
+        handle_events_for(300);
+        box->set_picture(smash_animation);
+        ASSERT_TRUE(wait_for_steps(box, 10)) << shown.width();
+        handle_events_for(300); // frame 10 stays for minutes
+        const QImage last = steps_of(box)[9].composite;
+        // The whole box repainted: the composite drawn to the view's size.
+        QImage whole(QSize(1169, 668), QImage::Format_RGB32);
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(whole.rect()), last);
+        painter.end();
+        const QImage screen =
+            box->screen()->grabWindow(box->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), shown);
+        // The toolkit's smoothing counts a rectangle from its own edge and may
+        // come out a level or two apart; a seam or a wrong frame is many levels.
+        EXPECT_LE(worst_difference(screen, whole.copy(QRect(QPoint(0, 0), shown))), 3)
+            << shown.width();
+        boxes.clear();
+        std::lock_guard lock(seen_mutex);
+        seen.clear();
+    }
+}
+
+// A first frame over the whole screen with a hole of the transparent index
+// does not make the picture alone: at the next pass the hole shows what the
+// pass before left there, and in a box that starts the animation afresh it
+// shows the background, whatever another box showed through it before.
+TEST_F(PictureBoxTest, AWholeFrameWithAHoleShowsWhatLiesBeneath) {
+    constexpr std::uint8_t red = 0, blue = 1, hole = 2;
+    FixtureFrame first = solid_frame(0, 0, W, H, blue, 30, hole);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 40; ++x)
+            first.indices[std::size_t(y * W + x)] = hole;
+    static const Bytes block = make_block(make_gif(W, H, {0xFF0000u, 0x0000FFu, 0x000000u},
+                                                   {first, solid_frame(20, 10, 20, 20, red, 30)}));
+    const auto start = [this] {
+        PictureBox* box = make_box(Placement::top_left, W * 3, H * 3);
+        box->set_view_scale(3.0, QSize(W, H));
+        box->set_picture(block.data());
+        box->grab(); // the first repaint starts the animation
+        return box;
+    };
+    const auto in_the_hole = [](PictureBox* box) {
+        return box->grab().toImage().pixel(90, 60) & 0xFFFFFFu;
+    };
+    const QRgb bg = background.rgb() & 0xFFFFFFu, r = 0xFF0000u;
+    PictureBox* box = start();
+    ASSERT_TRUE(wait_for_steps(box, 1));
+    EXPECT_EQ(in_the_hole(box), bg) << "the first pass shows the background";
+    for (std::size_t step : {3u, 5u}) {
+        ASSERT_TRUE(wait_for_steps(box, step));
+        EXPECT_EQ(in_the_hole(box), r) << "a later pass shows the red of the pass before";
+    }
+    boxes.clear();
+    {
+        std::lock_guard lock(seen_mutex);
+        seen.clear();
+    }
+    PictureBox* afresh = start();
+    ASSERT_TRUE(wait_for_steps(afresh, 1));
+    EXPECT_EQ(in_the_hole(afresh), bg) << "a box that starts afresh shows the background";
 }
 
 // The program's own pictures: the course of smash_animation and its ending.

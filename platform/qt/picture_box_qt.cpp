@@ -82,13 +82,36 @@ QRectF placed_in_view(QSize image, QSize box, Placement placement, qreal view, Q
 
 // A still picture at the size the view shows it, scaled once for all the boxes
 // that show it (six faces, six covers), not at every repaint. Interface thread only.
+struct ScaledStill {
+    qint64 key;
+    QSize size;
+    QImage scaled;
+};
+
+// A piece of an animation's frame at the view's size; see kept_piece.
+struct Piece {
+    const void* frames;
+    int number;
+    QRectF to;
+    QRect area;
+    QImage image;
+};
+
+// What the boxes keep drawn at the view's size, for as long as the view lasts:
+// on a 3840 x 2160 screen, some 13 MiB. Interface thread only.
+struct ViewCopies {
+    std::vector<ScaledStill> stills; // the most recent last
+    std::vector<Piece> pieces;
+    qsizetype piece_bytes = 0;
+};
+
+ViewCopies& view_copies() {
+    static ViewCopies copies;
+    return copies;
+}
+
 QImage scaled_still(const QImage& image, QSize size) {
-    struct Entry {
-        qint64 key;
-        QSize size;
-        QImage scaled;
-    };
-    static std::vector<Entry> entries; // the most recent last
+    std::vector<ScaledStill>& entries = view_copies().stills;
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (it->key == image.cacheKey() && it->size == size) {
             std::rotate(it, it + 1, entries.end());
@@ -134,15 +157,8 @@ constexpr qsizetype kept_pieces_budget = qsizetype(16) << 20;
 // lies in the box. Nothing once the budget is spent. Interface thread only.
 std::optional<QImage> kept_piece(const void* frames, int number, const QRectF& to, QRect area,
                                  const QImage& composite) {
-    struct Piece {
-        const void* frames;
-        int number;
-        QRectF to;
-        QRect area;
-        QImage image;
-    };
-    static std::vector<Piece> pieces;
-    static qsizetype bytes = 0;
+    std::vector<Piece>& pieces = view_copies().pieces;
+    qsizetype& bytes = view_copies().piece_bytes;
     for (const Piece& piece : pieces)
         if (piece.frames == frames && piece.number == number && piece.to == to &&
             piece.area == area)
@@ -344,6 +360,8 @@ void PictureBox::set_picture(ByteBlock block) {
 }
 
 void PictureBox::set_view_scale(qreal factor, QSize form_size) {
+    if (factor == 1.0)
+        view_copies() = {}; // the view has ended, for every box at once
     state_->view = factor;
     state_->form_size = form_size;
     update();

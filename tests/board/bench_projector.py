@@ -1,6 +1,7 @@
 """Prints what a lone draw costs the program in the projector view on a
 1920 x 1080 and a 3840 x 2160 screen, beside the same draw in the window on
-that screen; the view's ceiling is twice the window's.
+that screen; the view's ceiling is twice the window's. And the memory the view
+holds, and what of it stays once the board is a window again.
 
     PYTHONPATH=tests/harness EGGDRAW_BUILD_DIR=build python3 tests/board/bench_projector.py
 """
@@ -27,6 +28,14 @@ def cpu_seconds(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total / 1e9
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
 
 
 def lone_draw(board, point, restart):
@@ -57,15 +66,21 @@ def measure(width, height):
             time.sleep(0.5)
             window = [lone_draw(board, board.root(*egg_point(2)), board.root(568, 20))
                       for _ in range(RUNS)]
+            before = resident_mib(proc.pid)
             d.key("F11")
             wait_for(lambda: d.geometry(board.wid) == (0, 0, width, height), 10, 0.05, "the view")
             time.sleep(1.0)
             view = View((w, h), (0, 0, width, height))
             shown = [lone_draw(board, view.at(*egg_point(2)), view.at(568, 20))
                      for _ in range(RUNS)]
+            in_view = resident_mib(proc.pid)
+            d.key("F11")
+            wait_for(lambda: d.geometry(board.wid)[2:] == (w, h), 10, 0.05, "the window")
+            time.sleep(1.0)
+            memory = (in_view - before, resident_mib(proc.pid) - before)
         finally:
             kill(proc)
-    return view.factor, window, shown
+    return view.factor, window, shown, memory
 
 
 def median_ms(runs, i):
@@ -74,12 +89,14 @@ def median_ms(runs, i):
 
 def main():
     for width, height in ((1920, 1080), (3840, 2160)):
-        factor, window, shown = measure(width, height)
+        factor, window, shown, memory = measure(width, height)
         cpu_w, cpu_v = median_ms(window, 0), median_ms(shown, 0)
         print(f"{width}x{height}, factor {factor:.3f}: lone draw cpu {cpu_v:.0f} ms over wall "
               f"{median_ms(shown, 1):.0f} ms in the view; window {cpu_w:.0f} ms over wall "
               f"{median_ms(window, 1):.0f} ms; ceiling {2 * cpu_w:.0f} ms "
               f"({'within' if cpu_v <= 2 * cpu_w else 'OVER'}); median of {RUNS}")
+        print(f"{width}x{height}: memory {memory[0]:+.1f} MiB in the view over the window before "
+              f"it, {memory[1]:+.1f} MiB once a window again")
 
 
 if __name__ == "__main__":

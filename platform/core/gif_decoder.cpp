@@ -159,3 +159,13 @@ void composite_frame(const GifFrame& frame, std::uint32_t* canvas, int width, in
                 *dst = frame.colours[*src];
     }
 }
+
+// A frame that covers the whole screen without a transparent pixel makes the
+// composite alone, whatever the frames before it left there.
+bool stands_alone(const GifFrame& frame, int width, int height) {
+    if (frame.left > 0 || frame.top > 0 || frame.left + frame.width < width ||
+        frame.top + frame.height < height)
+        return false;
+    return frame.transparent < 0 ||
+           !std::memchr(frame.indices.data(), frame.transparent, frame.indices.size());
+}

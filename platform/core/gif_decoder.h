@@ -63,6 +63,10 @@ bool has_gif_signature(std::span<const std::uint8_t> file);
 void composite_frame(const GifFrame& frame, std::uint32_t* canvas, int width, int height,
                      std::size_t stride);
 
+// A frame that covers the whole screen without a transparent pixel makes the
+// composite alone, whatever the frames before it left there.
+bool stands_alone(const GifFrame& frame, int screen_width, int screen_height);
+
 // A stored delay in milliseconds: 10 ms a unit, and 0 standing for 50 ms.
 inline int frame_time_ms(int delay) {
     return delay == 0 ? 50 : delay * 10;

@@ -294,6 +294,32 @@ TEST(GifDecode, DamagedFilesEndThePass) {
         EXPECT_FALSE(GifPass(view(row.file)).ok()) << row.name;
 }
 
+// A frame makes the picture alone when nothing of what lay beneath shows through.
+TEST(GifDecode, AFrameStandsAloneWhenItHidesTheWholeScreen) {
+    FixtureFrame holey = solid_frame(0, 0, 8, 6, 1, 0, 4);
+    holey.indices[10] = 4;
+    const Bytes file =
+        make_gif(8, 6, palette,
+                 {solid_frame(0, 0, 8, 6, 1, 0), solid_frame(0, 0, 8, 6, 1, 0, 4), holey,
+                  solid_frame(1, 0, 7, 6, 1, 0), solid_frame(0, 0, 8, 5, 1, 0)});
+    const struct {
+        const char* name;
+        bool alone;
+    } rows[] = {
+        {"whole screen, no transparent index", true},
+        {"whole screen, transparent index never used", true},
+        {"whole screen with one transparent pixel", false},
+        {"a column short on the left", false},
+        {"a row short at the bottom", false},
+    };
+    GifPass pass(view(file));
+    GifFrame frame;
+    for (const auto& row : rows) {
+        ASSERT_EQ(pass.next_frame(frame), GifStep::frame) << row.name;
+        EXPECT_EQ(stands_alone(frame, 8, 6), row.alone) << row.name;
+    }
+}
+
 // ---- Frame passes ------------------------------------------------------------------------
 
 // What a pass gave: the frames, and how many of them it had to decode.

@@ -171,17 +171,26 @@ int main() {
             pick_cpu.push_back(cpu_done - hidden.cpu_ms);
         }
         const Text drawn = get_text(label);
-        char figures[3][64];
-        std::snprintf(figures[0], sizeof figures[0], "%7.2f (max %7.2f) <= %4.0f", median(press),
-                      highest(press), press_bound_ms);
-        std::snprintf(figures[1], sizeof figures[1], "%7.2f (max %7.2f) <= %4.0f",
-                      median(pick_wall), highest(pick_wall), pick_bound_ms);
-        std::snprintf(figures[2], sizeof figures[2], "%7.2f (max %7.2f) <= %4.0f", median(pick_cpu),
-                      highest(pick_cpu), pick_bound_ms);
+        // The split row prints no bound, as it is held to none.
+        const bool held = shape != Shape::split;
+        const auto figure = [held](const std::vector<double>& runs, double bound) {
+            char out[64];
+            if (held)
+                std::snprintf(out, sizeof out, "%7.2f (max %7.2f) <= %4.0f", median(runs),
+                              highest(runs), bound);
+            else
+                std::snprintf(out, sizeof out, "%7.2f (max %7.2f) no bound", median(runs),
+                              highest(runs));
+            return std::string(out);
+        };
+        const std::string figures[3] = {figure(press, press_bound_ms),
+                                        figure(pick_wall, pick_bound_ms),
+                                        figure(pick_cpu, pick_bound_ms)};
         const QString shown = QStringDecoder("GB18030").decode(QByteArray::fromStdString(drawn));
-        std::printf("%9d%s | %9.1f | %-32s | %-32s | %-32s | %s\n", lines, mark, set_ms, figures[0],
-                    figures[1], figures[2], shown.toUtf8().constData());
-        if (shape != Shape::split)
+        std::printf("%9d%s | %9.1f | %-32s | %-32s | %-32s | %s\n", lines, mark, set_ms,
+                    figures[0].c_str(), figures[1].c_str(), figures[2].c_str(),
+                    shown.toUtf8().constData());
+        if (held)
             within =
                 within && median(press) <= press_bound_ms && median(pick_wall) <= pick_bound_ms;
     }

@@ -43,15 +43,23 @@ class DrawTest(unittest.TestCase):
                                      f"card {slot} to open", interval=0.005)
 
     def watch_presses(self, press, slots, timeout=3):
-        """Runs press and returns when the draw of each slot began."""
+        """Runs press and returns when the draw of each slot began, as the
+        screen shows it; self.sent is a moment just before the press was sent,
+        before which no draw began."""
+        self.sent = time.monotonic()
         began = self.board.watch_draws_begin(press, slots, timeout)
         self.assertEqual(set(began), set(slots), "every pressed egg began to smash")
         return began
 
-    def assert_after(self, moment, began, seconds, late, what):
+    def assert_after(self, moment, began, seconds, late, what, earliest=None):
         """moment lies seconds after a draw began, late by at most late seconds
-        beyond the stalls of the machine in between."""
-        self.assertGreaterEqual(moment - began, seconds - 0.02, what)
+        beyond the stalls of the machine in between. earliest: a moment before
+        which the draw did not begin (the press being sent). A draw is seen to
+        begin when its hammer lifts, which a busy machine can show tens of
+        milliseconds late, so a moment that comes too soon is told by earliest,
+        which is never late."""
+        self.assertGreaterEqual(moment - (began if earliest is None else earliest),
+                                seconds - 0.02, what)
         self.assertLessEqual(moment - began, seconds + late + self.stalls.between(began, moment),
                              what)
 
@@ -112,10 +120,10 @@ class Timing(DrawTest):
             began = self.watch_presses(lambda: self.board.press_egg(3), [3])[3]
             opened = self.wait_open(3)
             time.sleep(0.3)
-        self.assert_after(opened, began, DRAW_SECONDS, 0.15, "the egg vanishes")
+        self.assert_after(opened, began, DRAW_SECONDS, 0.15, "the egg vanishes", self.sent)
         sounds = self.sounds(rec)
         self.assertEqual(len(sounds), 1, "one smash")
-        self.assert_after(sounds[0], began, 0.2, 0.08, "the smash sounds")
+        self.assert_after(sounds[0], began, 0.2, 0.08, "the smash sounds", self.sent)
 
 
 class Nesting(DrawTest):
@@ -140,10 +148,10 @@ class Nesting(DrawTest):
             opened = self.open_times((1, 2))
             time.sleep(0.3)
         self.assertLess(began[2] - began[1], 0.2, "B was pressed inside A's first wait")
-        self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens")
+        self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens", self.sent)
         self.assert_after(opened[1], opened[2], 1.2, 0.15, "A opens 1200 ms after B")
         sound_b, sound_a = self.sounds(rec)
-        self.assert_after(sound_b, began[2], 0.2, 0.08, "B's smash sounds")
+        self.assert_after(sound_b, began[2], 0.2, 0.08, "B's smash sounds", self.sent)
         self.assert_after(sound_a, opened[2], 0.0, 0.08, "A's smash sounds when B has opened")
         for slot in (1, 2):
             self.assertEqual(width_class(self.board.label_text_box(slot)), "middle")
@@ -156,7 +164,7 @@ class Nesting(DrawTest):
         time.sleep(0.5)
         began = self.watch_presses(lambda: self.board.press_egg(2), [2])
         opened = self.open_times((1, 2))
-        self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens")
+        self.assert_after(opened[2], began[2], DRAW_SECONDS, 0.15, "B opens", self.sent)
         self.assertGreaterEqual(opened[1], opened[2] - 0.02, "A does not open before B")
         self.assertLess(opened[1] - opened[2], 0.1 + self.stalls.between(opened[2], opened[1]))
 
@@ -179,7 +187,7 @@ class Nesting(DrawTest):
                     self.desktop.key("ctrl+a")
                     self.desktop.type_text("i")  # the entry list still has the focus
                     time.sleep(4.3)  # past the end of the 4.1 s sound, and of a second
-                self.assert_after(opened, began, DRAW_SECONDS, 0.15, "the card opens")
+                self.assert_after(opened, began, DRAW_SECONDS, 0.15, "the card opens", self.sent)
                 self.assertEqual(len(self.sounds(rec)), 1, "one smash")
                 self.assertEqual(width_class(self.board.label_text_box(slot)), "middle",
                                  "the winner on screen stays")
@@ -271,7 +279,8 @@ class StalledSoundServer(DrawTest):
                 for slot in (1, 2, 3):
                     began = self.watch_presses(lambda s=slot: self.board.press_egg(s), [slot])
                     self.assert_after(self.wait_open(slot), began[slot], DRAW_SECONDS, 0.15,
-                                      f"egg {slot} vanishes while the server is stopped")
+                                      f"egg {slot} vanishes while the server is stopped",
+                                      self.sent)
                 time.sleep(max(0.0, stopped + 5.0 - time.monotonic()))
             time.sleep(1.5)
             began = self.watch_presses(lambda: self.board.press_egg(4), [4])[4]
@@ -281,7 +290,7 @@ class StalledSoundServer(DrawTest):
         # is read from its end.
         sounds = self.sounds(rec)
         self.assertEqual(len(sounds), 1, "the last draw's sound alone")
-        self.assert_after(sounds[0], began, 0.2, 0.08, "the last draw's smash sounds")
+        self.assert_after(sounds[0], began, 0.2, 0.08, "the last draw's smash sounds", self.sent)
 
 
 class PrizeLabel(DrawTest):

@@ -1,7 +1,9 @@
 #include "platform/core/frame_pass.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct FramePass::Kept {
@@ -17,6 +19,9 @@ std::mutex mutex;
 // Complete passes, each for the run: readers hold pointers to them.
 std::vector<std::unique_ptr<const FramePass::Kept>> kept_files;
 std::size_t kept_bytes = 0;
+// The files, by hash and size, whose frames did not fit in the budget: their
+// passes decode without copying frames they would throw away.
+std::vector<std::pair<std::size_t, std::size_t>> too_large;
 
 std::size_t hash_of(std::span<const std::uint8_t> file) {
     return std::hash<std::string_view>{}(
@@ -36,16 +41,19 @@ std::size_t bytes_of(const GifFrame& frame) {
 
 } // namespace
 
-FramePass::FramePass(std::span<const std::uint8_t> file) : file_(file) {
+FramePass::FramePass(std::span<const std::uint8_t> file) {
     const std::size_t hash = hash_of(file);
+    bool keepable = false;
     {
         std::lock_guard lock(mutex);
         kept_ = find(hash, file.size());
+        keepable = std::find(too_large.begin(), too_large.end(), std::pair(hash, file.size())) ==
+                   too_large.end();
     }
     if (kept_)
         return;
     decoder_ = std::make_unique<GifPass>(file);
-    if (!decoder_->ok())
+    if (!decoder_->ok() || !keepable)
         return;
     keeping_ = std::make_unique<Kept>();
     keeping_->hash = hash;
@@ -73,7 +81,7 @@ const GifFrame* FramePass::next_frame(GifFrame& buffer) {
     if (frame && keeping_) {
         keeping_->bytes += bytes_of(buffer);
         if (keeping_->bytes > kept_frames_budget)
-            keeping_.reset(); // too large to keep: decoded at every pass
+            give_up(); // decoded at every pass
         else
             keeping_->frames.push_back(buffer);
     }
@@ -89,10 +97,19 @@ const GifFrame* FramePass::next_frame(GifFrame& buffer) {
 void FramePass::keep() {
     std::lock_guard lock(mutex);
     // Another box's pass may have kept the file first.
-    if (!find(keeping_->hash, keeping_->size) &&
-        kept_bytes + keeping_->bytes <= kept_frames_budget) {
+    if (find(keeping_->hash, keeping_->size)) {
+        keeping_.reset();
+    } else if (kept_bytes + keeping_->bytes <= kept_frames_budget) {
         kept_bytes += keeping_->bytes;
         kept_files.push_back(std::move(keeping_));
+    } else {
+        too_large.emplace_back(keeping_->hash, keeping_->size);
+        keeping_.reset();
     }
+}
+
+void FramePass::give_up() {
+    std::lock_guard lock(mutex);
+    too_large.emplace_back(keeping_->hash, keeping_->size);
     keeping_.reset();
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 inline constexpr std::size_t kept_frames_budget = 8u << 20; // bytes, all files together
 
@@ -40,8 +41,8 @@ class FramePass {
     struct Kept; // a file's frames, kept for the run
 
   private:
-    void keep(); // the frames decoded so far, which are the file's all
-    std::span<const std::uint8_t> file_;
+    void keep();                       // the frames decoded so far, which are the file's all
+    void give_up();                    // the file's frames are more than the budget holds
     const Kept* kept_ = nullptr;       // the frames this pass reads, if kept
     std::size_t next_ = 0;             // of them
     std::unique_ptr<GifPass> decoder_; // otherwise

@@ -47,24 +47,15 @@ class TransparentLabelControl final : public Control {
     TransparentLabel* label() const { return static_cast<TransparentLabel*>(widget()); }
 };
 
-class LabelControl final : public Control {
+// A plain label or a push button: the toolkit's own text() and setText().
+template <class Widget> class PlainTextControl final : public Control {
   public:
     using Control::Control;
-    QString text() const override { return label()->text(); }
-    void set_text(const QString& text) override { label()->setText(text); }
+    QString text() const override { return shown()->text(); }
+    void set_text(const QString& text) override { shown()->setText(text); }
 
   private:
-    QLabel* label() const { return static_cast<QLabel*>(widget()); }
-};
-
-class ButtonControl final : public Control {
-  public:
-    using Control::Control;
-    QString text() const override { return button()->text(); }
-    void set_text(const QString& text) override { button()->setText(text); }
-
-  private:
-    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+    Widget* shown() const { return static_cast<Widget*>(widget()); }
 };
 
 // A list of a million lines: its lines are read from the box's own blocks,
@@ -101,9 +92,9 @@ std::unique_ptr<Control> control_of_kind(ControlKind kind, QWidget* widget) {
     case ControlKind::transparent_label:
         return std::make_unique<TransparentLabelControl>(widget);
     case ControlKind::label:
-        return std::make_unique<LabelControl>(widget);
+        return std::make_unique<PlainTextControl<QLabel>>(widget);
     case ControlKind::button:
-        return std::make_unique<ButtonControl>(widget);
+        return std::make_unique<PlainTextControl<QPushButton>>(widget);
     case ControlKind::edit_box:
         return std::make_unique<EditBoxControl>(widget);
     }

@@ -63,6 +63,13 @@ QString as_shown(QString text) {
     return text;
 }
 
+// The text on one line: its line ends show as spaces too.
+QString as_one_line(const QString& text) {
+    QString line = as_shown(text);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 } // namespace
 
 // Wrapped text starts at the top and breaks at each line end and at the right
@@ -114,9 +121,7 @@ QString TransparentLabel::shown_text() const {
     if (text_.isEmpty())
         return {};
     if (!wrap_) {
-        QString line = as_shown(part_that_can_show(text_, size()));
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return line;
+        return as_one_line(part_that_can_show(text_, size()));
     }
     QString shown;
     lay_out_wrapped(nullptr, &shown);
@@ -138,7 +143,5 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
     align |= valign_ == VAlign::top      ? Qt::AlignTop
              : valign_ == VAlign::middle ? Qt::AlignVCenter
                                          : Qt::AlignBottom;
-    QString line = as_shown(text_);
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    painter.drawText(rect(), int(align) | Qt::TextSingleLine, line);
+    painter.drawText(rect(), int(align) | Qt::TextSingleLine, as_one_line(text_));
 }
